@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import KorviChat
+
+// The root of the user interface: the navigator with its routes and the end of a session.
+Item {
+    id: app
+    property alias navigator: nav
+    readonly property string currentRoute: nav.currentName
+
+    Navigator {
+        id: nav
+        anchors.fill: parent
+        routes: ({
+            "/splash": splashRoute,
+            "/login": loginRoute,
+            "/lock": lockRoute,
+            "/home": homeRoute
+        })
+        generator: function(name, args) {
+            return name === "/chat" && args && args.conversation ? chatRoute : null
+        }
+        Component.onCompleted: pushNamed("/splash")
+    }
+
+    Component { id: splashRoute; SplashPage {} }
+    Component { id: loginRoute; DoubleBackExit { LoginPage { anchors.fill: parent } } }
+    Component { id: lockRoute; PinLockPage {} }
+    Component { id: homeRoute; DesktopHomePage {} }
+    Component { id: chatRoute; ChatPage {} }
+
+    Connections {
+        target: AppContext
+        function onSessionExpired() { app.handleSessionExpired() }
+    }
+
+    function handleSessionExpired() {
+        AppContext.disconnectHub().then(function() {
+            if (!nav || !app.visible) return
+            if (nav.topName() !== "/login") nav.pushNamedAndRemoveAll("/login")
+            AppToast.show("Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại", { error: true })
+        })
+    }
+}

@@ -1,0 +1,94 @@
+#include "app/client_app.h"
+
+#include <QCoro/QCoroQml>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTranslator>
+
+#include "app/icon_image_provider.h"
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
+#include "utils/log_categories.h"
+
+ClientApp::ClientApp(ClientAppOptions options) : m_options(std::move(options)) {}
+
+ClientApp::~ClientApp() {
+    // Screens go before the services they read.
+    m_engine.reset();
+    m_context.reset();
+}
+
+ClientConfig ClientApp::buildConfig() {
+    return ClientConfig{QUrl(QStringLiteral(KORVI_CHAT_BASE_URL)),
+                        QStringLiteral(KORVI_VERSION_NAME), KORVI_VERSION_CODE};
+}
+
+void ClientApp::prepareProcess() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvi"));
+    QCoreApplication::setApplicationName(QStringLiteral("Korvi Chat"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVI_VERSION_NAME));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+void ClientApp::loadFonts() {
+    const char* files[] = {"BeVietnamPro_400Regular.ttf", "BeVietnamPro_500Medium.ttf",
+                           "BeVietnamPro_600SemiBold.ttf", "BeVietnamPro_700Bold.ttf",
+                           "BeVietnamPro_400Regular_Italic.ttf", "Oswald_500Medium.ttf",
+                           "Oswald_600SemiBold.ttf", "NotoColorEmoji.ttf"};
+    for (const char* file : files) {
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file)) <
+            0) {
+            qWarning() << "Font not loaded" << file;
+        }
+    }
+    // Emoji come from the bundled colour font ahead of any system font.
+    QFont font(QStringList{QStringLiteral("Be Vietnam Pro"), QStringLiteral("Noto Color Emoji")});
+    font.setPixelSize(14);
+    font.setStyleStrategy(QFont::PreferQuality);
+    QGuiApplication::setFont(font);
+}
+
+void ClientApp::installTranslations() {
+    // The toolkit's own controls speak Vietnamese too.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Vietnamese, QLocale::Vietnam), QStringLiteral("qt"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
+bool ClientApp::start() {
+    QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+    installTranslations();
+    loadFonts();
+    QCoro::Qml::registerTypes();
+
+    std::unique_ptr<SecureStore> secure;
+    std::unique_ptr<Preferences> preferences;
+    if (m_options.memoryStores) {
+        secure = std::make_unique<MemorySecureStore>();
+        preferences = std::make_unique<MemoryPreferences>();
+    } else {
+        secure = std::make_unique<KeychainSecureStore>();
+        preferences = std::make_unique<SettingsPreferences>();
+    }
+    m_context = std::make_unique<AppContext>(m_options.config, std::move(secure),
+                                             std::move(preferences));
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    m_engine->load(QUrl(QStringLiteral("qrc:/KorviChat/Main.qml")));
+    return !m_engine->rootObjects().isEmpty();
+}
+
+QQuickWindow* ClientApp::window() const {
+    if (!m_engine || m_engine->rootObjects().isEmpty()) return nullptr;
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "app/app_context.h"
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+struct ClientAppOptions {
+    ClientConfig config;
+    // Tools and tests keep secrets in memory instead of the operating system's store.
+    bool memoryStores = false;
+};
+
+// Builds the user interface: fonts, locale, the root state container and the main window.
+// Shared by the client and the developer tools that render it.
+class ClientApp {
+public:
+    explicit ClientApp(ClientAppOptions options);
+    ~ClientApp();
+
+    static ClientConfig buildConfig();
+    // Call before the QGuiApplication exists.
+    static void prepareProcess();
+
+    bool start();
+    AppContext* context() const { return m_context.get(); }
+    QQuickWindow* window() const;
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+
+private:
+    static void loadFonts();
+    void installTranslations();
+
+    ClientAppOptions m_options;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+// A key-value store for secrets, backed by the operating system's credential store.
+class SecureStore {
+public:
+    virtual ~SecureStore() = default;
+    // Absent when the key is missing or the store cannot be read.
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<bool> write(QString key, QString value) = 0;
+    virtual QCoro::Task<bool> remove(QString key) = 0;
+};
+
+// The credential store of the operating system (Secret Service, Windows Credential Manager ...).
+class KeychainSecureStore final : public SecureStore {
+public:
+    explicit KeychainSecureStore(QString service = QStringLiteral("Korvi Chat"));
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+private:
+    QString m_service;
+};
+
+// In memory, for tests.
+class MemorySecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+    QHash<QString, QString> values;
+    int writes = 0;
+};

@@ -1,0 +1,32 @@
+# The QML module KorviChat: screens, widgets, the shell and the GUI platform parts.
+# QML files are at qrc:/KorviChat/<file name>; assets at qrc:/KorviChat/assets/<path>.
+file(GLOB_RECURSE KORVI_QML_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  Main.qml app/*.qml views/*.qml widgets/*.qml)
+file(GLOB_RECURSE KORVI_ASSETS CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  assets/*.png assets/*.jpg assets/*.svg)
+# Every QML file sits flat at the module's root in the resources, beside its qmldir: files in
+# sub-folders that import their own module make the type loader trip over itself in Qt 6.4.
+foreach(qml ${KORVI_QML_FILES})
+  get_filename_component(qml_name "${qml}" NAME)
+  set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
+endforeach()
+set(KORVI_QML_SINGLETONS app/Theme.qml widgets/app/AppToast.qml)
+set_source_files_properties(${KORVI_QML_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+
+qt_add_library(korvichat_ui STATIC)
+qt_add_qml_module(korvichat_ui
+  URI KorviChat
+  VERSION 1.0
+  QML_FILES ${KORVI_QML_FILES}
+  RESOURCES ${KORVI_ASSETS}
+  SOURCES
+    app/app_context.h app/app_context.cpp
+    app/client_app.h app/client_app.cpp
+    app/icon_image_provider.h app/icon_image_provider.cpp
+)
+qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
+  FILES ${KORVI_FONT_FILES})
+target_compile_options(korvichat_ui PRIVATE ${KORVI_WARNINGS})
+target_include_directories(korvichat_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app)
+target_link_libraries(korvichat_ui PUBLIC chatcore Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
+  Qt6::Svg QCoro6::Qml)

@@ -1,0 +1,20 @@
+#include "utils/log_categories.h"
+
+// Default level WARNING: debug and info stay off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcApi, "Api", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAuth, "Auth", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSignalR, "SignalR", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcUpdate, "Update", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcTempCleaner, "TempCleaner", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLocalDatabase, "LocalDatabase", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcMessageRepository, "MessageRepository", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcConversationRepository, "ConversationRepository", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcChat, "Chat", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcReceipts, "Receipts", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcOnlineUsers, "OnlineUsers", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcChatSettings, "ChatSettings", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcStorage, "Storage", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLibrary, "Library", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcAttachment, "Attachment", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSession, "Session", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLaunch, "Launch", QtWarningMsg)

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import KorviChat
+
+// Shown at start until the sign-in decision: lock, home or login.
+RoutePage {
+    id: splash
+    property bool decided: false
+    property bool alive: true
+
+    Component.onDestruction: alive = false
+    // Runs once, as its own task, never inside a build.
+    Component.onCompleted: Qt.callLater(decide)
+
+    function decide() {
+        if (decided) return
+        decided = true
+        const token = AppContext.takePendingSsoToken()
+        AppContext.tryAutoLogin(token).then(function(ok) {
+            if (!splash.alive || !splash.StackView.view) return
+            // No PIN can be set before the app lock exists, so a session always goes home.
+            splash.StackView.view.replaceNamed(ok === true ? "/home" : "/login")
+        })
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 24
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            source: "qrc:/KorviChat/assets/logo.png"
+            width: 160
+            height: 160
+            sourceSize: Qt.size(320, 320)
+            fillMode: Image.PreserveAspectFit
+        }
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: true
+        }
+    }
+}

@@ -1,0 +1,82 @@
+// Renders the client's window offscreen to a PNG, after it reaches a route.
+//   korvi-screenshot --out shot.png [--route /login] [--eval "AppToast.show('…')"]
+//                    [--size 1200x760] [--settle-ms 400] [--timeout-ms 10000]
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+#include "app/client_app.h"
+
+Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ClientApp::prepareProcess();
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOptions({
+        {"out", "PNG file to write.", "file"},
+        {"route", "Wait until this route is on top.", "name"},
+        {"eval", "JavaScript run in the window's context once the route is reached.", "js"},
+        {"size", "Window size, WIDTHxHEIGHT.", "size", "1200x760"},
+        {"settle-ms", "Wait this long after the route (animations).", "ms", "500"},
+        {"timeout-ms", "Give up after this long.", "ms", "15000"},
+    });
+    parser.process(app);
+    if (!parser.isSet("out")) {
+        std::fprintf(stderr, "--out is required\n");
+        return 2;
+    }
+
+    ClientApp client({ClientApp::buildConfig(), true});
+    if (!client.start() || !client.window()) return 1;
+    QQuickWindow* window = client.window();
+    const QStringList size = parser.value("size").split('x');
+    if (size.size() == 2) window->resize(size[0].toInt(), size[1].toInt());
+
+    const QString route = parser.value("route");
+    const int settleMs = parser.value("settle-ms").toInt();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 timeoutMs = parser.value("timeout-ms").toLongLong();
+    int exitCode = 0;
+    bool evaluated = false;
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString current = window->property("currentRoute").toString();
+        if (!route.isEmpty() && current != route) {
+            if (elapsed.elapsed() > timeoutMs) {
+                std::fprintf(stderr, "route %s not reached (at %s)\n", qPrintable(route),
+                             qPrintable(current));
+                exitCode = 3;
+                app.quit();
+            }
+            return;
+        }
+        poll.stop();
+        if (!evaluated && parser.isSet("eval")) {
+            evaluated = true;
+            QQmlExpression expr(qmlContext(window), window, parser.value("eval"));
+            expr.evaluate();
+            if (expr.hasError()) std::fprintf(stderr, "%s\n", qPrintable(expr.error().toString()));
+        }
+        QTimer::singleShot(settleMs, [&] {
+            const QImage image = window->grabWindow();
+            if (image.isNull() || !image.save(parser.value("out"))) exitCode = 4;
+            app.quit();
+        });
+    });
+    poll.start(25);
+    QGuiApplication::exec();
+    return exitCode;
+}
