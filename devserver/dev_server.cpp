@@ -1,0 +1,206 @@
+#include "dev_server.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "hub.h"
+#include "server_state.h"
+
+namespace devserver {
+
+Q_LOGGING_CATEGORY(lcServer, "devserver")
+
+ServerState::ServerState(DevServerOptions opts)
+    : options(std::move(opts)),
+      tokens(clock,
+             options.jwtSecret.isEmpty() ? randomToken(32).toLatin1() : options.jwtSecret,
+             TokenService::Lifetimes{options.accessTokenSeconds, options.refreshTokenSeconds,
+                                     options.ssoTokenSeconds}) {}
+
+namespace {
+
+HttpResponse handle(ServerState& state, const Router::Match& match, const HttpRequest& request) {
+    if (!match.route)
+        return match.pathKnown ? HttpResponse::text(405, QStringLiteral("Method Not Allowed"))
+                               : HttpResponse::text(404, QStringLiteral("Not Found"));
+    try {
+        const QString userId =
+            match.route->access == Access::User ? state.requireUser(request) : QString();
+        return match.route->handler(request, userId);
+    } catch (const HttpError& error) {
+        HttpResponse response = HttpResponse::text(error.status, error.message);
+        if (error.message.isEmpty()) response.contentType.clear();
+        response.headers = error.headers;
+        return response;
+    } catch (const std::exception& e) {
+        qCWarning(lcServer) << request.method << request.path << "failed:" << e.what();
+        return HttpResponse::text(500, QStringLiteral("Internal Server Error"));
+    }
+}
+
+// The forced answer that applies to this request, used up by one.
+std::optional<ForcedRoute> takeForced(ServerState& state, const HttpRequest& request) {
+    for (qsizetype i = 0; i < state.forced.size(); ++i) {
+        ForcedRoute& rule = state.forced[i];
+        if (!rule.method.isEmpty() && rule.method != request.method) continue;
+        if (rule.path != request.path && rule.path != request.routePattern) continue;
+        const ForcedRoute taken = rule;
+        if (rule.count > 0 && --rule.count == 0) state.forced.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+DevServer::DevServer(DevServerOptions options, QObject* parent)
+    : QObject(parent), state_(std::make_unique<ServerState>(std::move(options))) {
+    ServerState& state = *state_;
+    front_ = new HttpFront(this);
+    hub_ = new Hub(state,
+                   HubConnection::Timing{state.options.pingIntervalMs, state.options.clientTimeoutMs,
+                                         state.options.handshakeTimeoutMs},
+                   this);
+    state.hub = hub_;
+
+    registerAuthRoutes(state);
+    registerConversationRoutes(state);
+    registerMessageRoutes(state);
+    registerUserRoutes(state);
+    registerFileRoutes(state);
+    if (state.options.testControls) registerTestControlRoutes(state, *this);
+    registerMessageMethods(*hub_, state);
+    registerConversationMethods(*hub_, state);
+    registerGroupMethods(*hub_, state);
+
+    front_->setUpgradeHandler(
+        [this](const HttpRequest& head, QTcpSocket* socket) { hub_->handleUpgrade(head, socket); });
+    front_->setRequestHandler([this](HttpRequest& request, Reply reply) {
+        ServerState& s = *state_;
+        const Router::Match match = s.router.find(request.method, request.path);
+        request.routePattern = match.route ? match.route->pattern : s.router.patternOf(request.path);
+        request.params = match.params;
+        s.requestCounts[QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path] += 1;
+        if (!request.routePattern.isEmpty() && request.routePattern != request.path)
+            s.requestCounts[QString::fromLatin1(request.method) + QLatin1Char(' ') + request.routePattern] += 1;
+
+        const std::optional<ForcedRoute> forced = takeForced(s, request);
+        auto answer = [this, match, request, forced, reply] {
+            if (forced && forced->status > 0) {
+                HttpResponse response{forced->status, forced->contentType, forced->body, {}};
+                if (forced->body.isEmpty()) response.contentType.clear();
+                reply(response);
+                return;
+            }
+            reply(handle(*state_, match, request));
+        };
+        if (forced && forced->delayMs > 0)
+            QTimer::singleShot(forced->delayMs, this, answer);
+        else
+            answer();
+    });
+}
+
+DevServer::~DevServer() {
+    // Connections and sockets go first: their handlers use the state.
+    delete hub_;
+    hub_ = nullptr;
+    state_->hub = nullptr;
+    delete front_;
+    front_ = nullptr;
+}
+
+bool DevServer::start() {
+    ServerState& state = *state_;
+    if (!front_->listen(state.options.host, state.options.port)) {
+        qCWarning(lcServer) << "cannot listen on" << state.options.host << state.options.port;
+        return false;
+    }
+    state.baseUrl = url().toString();
+    if (state.options.seed == QLatin1String("demo")) seedDemo(state);
+    return true;
+}
+
+void DevServer::stop() {
+    if (hub_) hub_->closeAll();
+    if (front_) front_->close();
+}
+
+QUrl DevServer::url() const {
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    const QHostAddress host = state_->options.host;
+    url.setHost(host == QHostAddress::Any || host == QHostAddress::AnyIPv4
+                    ? QStringLiteral("127.0.0.1")
+                    : host.toString());
+    url.setPort(front_ ? front_->port() : 0);
+    url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+quint16 DevServer::port() const { return front_ ? front_->port() : 0; }
+
+const DevServerOptions& DevServer::options() const { return state_->options; }
+
+ServerState& DevServer::state() { return *state_; }
+
+void DevServer::shiftClock(qint64 ms) { state_->clock.shift(ms); }
+
+void DevServer::forceRoute(const ForcedRoute& rule) {
+    QString path = rule.path;
+    while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
+    ForcedRoute stored = rule;
+    stored.path = path;
+    state_->forced.append(stored);
+}
+
+void DevServer::clearForcedRoutes() { state_->forced.clear(); }
+
+int DevServer::requestCount(const QString& routeKey) const {
+    return state_->requestCounts.value(routeKey);
+}
+
+void DevServer::resetRequestCounts() { state_->requestCounts.clear(); }
+
+int DevServer::dropUser(const QString& userId, bool sendClose, const QString& error,
+                        bool allowReconnect) {
+    return hub_->drop(userId, sendClose, error, allowReconnect);
+}
+
+int DevServer::silenceUser(const QString& userId, bool silenced) {
+    return hub_->silence(userId, silenced);
+}
+
+void DevServer::refuseHubConnections(int ms) {
+    state_->refuseHubForMs = ms;
+    state_->refuseTimer.start();
+}
+
+int DevServer::pushEvent(const QString& userId, const QString& target, const QJsonArray& arguments) {
+    return hub_->pushToUser(userId, target, arguments);
+}
+
+QString DevServer::mintSsoToken(const QString& username, std::optional<qint64> lifetimeSeconds) {
+    const User* user = state_->store.userByUsername(username);
+    return user ? state_->tokens.mintSso(user->id, lifetimeSeconds) : QString();
+}
+
+bool DevServer::revokeTokens(const QString& username) {
+    const User* user = state_->store.userByUsername(username);
+    if (!user) return false;
+    state_->tokens.revokeUser(user->id);
+    return true;
+}
+
+QString DevServer::userIdOf(const QString& username) const {
+    const User* user = state_->store.userByUsername(username);
+    return user ? user->id : QString();
+}
+
+QStringList DevServer::onlineUserIds() const { return hub_->onlineUserIds(); }
+
+int DevServer::hubConnectionCount(const QString& userId) const {
+    return hub_->connectionCount(userId);
+}
+
+}  // namespace devserver

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace devserver {
+
+struct ServerState;
+class Hub;
+class HttpFront;
+
+struct DevServerOptions {
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 port = 0;                  // 0 takes any free port
+    QString seed = QStringLiteral("empty");  // "demo" or "empty"
+    QString dataDir;                   // uploaded files are kept here when set
+    bool testControls = false;         // serves the test/ routes
+    QByteArray jwtSecret;              // a random secret per run when empty
+    QString demoPassword = QStringLiteral("demo");
+    qint64 accessTokenSeconds = 15 * 60;
+    qint64 refreshTokenSeconds = 30LL * 24 * 3600;
+    qint64 ssoTokenSeconds = 5 * 60;
+    int pingIntervalMs = 15000;
+    int clientTimeoutMs = 30000;
+    int handshakeTimeoutMs = 15000;
+};
+
+// A route whose answers are forced for a while (test control).
+struct ForcedRoute {
+    QString path;           // a request path or a route pattern such as api/conversations/{id}
+    QByteArray method;      // empty for every method
+    int status = 0;         // 0 keeps the real answer (then only the delay applies)
+    QByteArray body;
+    QByteArray contentType = "text/plain; charset=utf-8";
+    int delayMs = 0;
+    int count = -1;         // how many requests it applies to; -1 for all
+};
+
+// The reference chat server: REST under api/, the SignalR JSON hub at hubs/chat, and, when
+// enabled, test controls under test/.
+class DevServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DevServer(DevServerOptions options = {}, QObject* parent = nullptr);
+    ~DevServer() override;
+
+    bool start();  // false when the address cannot be bound
+    void stop();
+    QUrl url() const;  // base URL ending in "/"
+    quint16 port() const;
+    const DevServerOptions& options() const;
+
+    // Test controls, also served as test/ routes when enabled.
+    void shiftClock(qint64 ms);
+    void forceRoute(const ForcedRoute& rule);
+    void clearForcedRoutes();
+    int requestCount(const QString& routeKey) const;  // "GET api/conversations" or a pattern key
+    void resetRequestCounts();
+    int dropUser(const QString& userId, bool sendClose = false, const QString& error = {},
+                 bool allowReconnect = true);
+    int silenceUser(const QString& userId, bool silenced = true);
+    void refuseHubConnections(int ms);
+    int pushEvent(const QString& userId, const QString& target, const QJsonArray& arguments);
+    QString mintSsoToken(const QString& username, std::optional<qint64> lifetimeSeconds = {});
+    bool revokeTokens(const QString& username);
+    QString userIdOf(const QString& username) const;
+    QStringList onlineUserIds() const;
+    int hubConnectionCount(const QString& userId) const;
+
+    ServerState& state();
+
+private:
+    std::unique_ptr<ServerState> state_;
+    HttpFront* front_ = nullptr;
+    Hub* hub_ = nullptr;
+};
+
+}  // namespace devserver

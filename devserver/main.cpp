@@ -1,0 +1,74 @@
+// chat-devserver: the reference chat server for the demo, tests and benchmarks.
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include "dev_server.h"
+#include "server_state.h"
+
+int main(int argc, char** argv) {
+    // Pictures are drawn with QPainter; a GUI application without a screen is enough.
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("chat-devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Reference chat server for development and tests"));
+    parser.addHelpOption();
+    const QCommandLineOption host(QStringLiteral("host"), "Address to listen on.", "address", "127.0.0.1");
+    const QCommandLineOption port(QStringLiteral("port"), "Port to listen on (0 for any free port).", "port", "55874");
+    const QCommandLineOption seed(QStringLiteral("seed"), "Initial data: demo or empty.", "name", "demo");
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), "Folder that keeps uploaded files.", "dir");
+    const QCommandLineOption controls(QStringLiteral("test-controls"), "Serve the test/ control routes.");
+    const QCommandLineOption password(QStringLiteral("demo-password"), "Password of every demo user.", "password", "demo");
+    const QCommandLineOption secret(QStringLiteral("jwt-secret"), "Key that signs access tokens (random when absent).",
+                                    "secret");
+    const QCommandLineOption lifetime(QStringLiteral("access-token-seconds"), "Access token lifetime.", "seconds", "900");
+    parser.addOptions({host, port, seed, dataDir, controls, password, secret, lifetime});
+    parser.process(app);
+
+    devserver::DevServerOptions options;
+    options.host = QHostAddress(parser.value(host));
+    bool ok = false;
+    options.port = parser.value(port).toUShort(&ok);
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    if (!ok || options.host.isNull()) {
+        err << "Invalid --host or --port\n";
+        return 2;
+    }
+    options.seed = parser.value(seed);
+    if (options.seed != QLatin1String("demo") && options.seed != QLatin1String("empty")) {
+        err << "--seed must be demo or empty\n";
+        return 2;
+    }
+    options.dataDir = parser.value(dataDir);
+    if (!options.dataDir.isEmpty() && !QDir().mkpath(options.dataDir)) {
+        err << "Cannot create " << options.dataDir << "\n";
+        return 2;
+    }
+    options.testControls = parser.isSet(controls);
+    options.demoPassword = parser.value(password);
+    options.jwtSecret = parser.value(secret).toUtf8();
+    options.accessTokenSeconds = parser.value(lifetime).toLongLong(&ok);
+    if (!ok || options.accessTokenSeconds <= 0) {
+        err << "Invalid --access-token-seconds\n";
+        return 2;
+    }
+
+    devserver::DevServer server(options);
+    if (!server.start()) {
+        err << "Cannot listen on " << parser.value(host) << ":" << parser.value(port) << "\n";
+        return 1;
+    }
+    out << "chat-devserver listening on " << server.url().toString() << "\n";
+    if (options.seed == QLatin1String("demo")) {
+        out << "demo users: lan.tran, minh.le, … (password: " << options.demoPassword << ")\n";
+        out << "single sign-on token for lan.tran (one use, 24 h): "
+            << server.mintSsoToken(QStringLiteral("lan.tran"), 24 * 3600) << "\n";
+    }
+    if (options.testControls) out << "test controls enabled under " << server.url().toString() << "test/\n";
+    out.flush();
+    return app.exec();
+}

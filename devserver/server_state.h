@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+
+#include "dev_server.h"
+#include "router.h"
+#include "server_clock.h"
+#include "store.h"
+#include "tokens.h"
+
+namespace devserver {
+
+class Hub;
+
+// Everything the route and hub method handlers share.
+struct ServerState {
+    explicit ServerState(DevServerOptions opts);
+
+    DevServerOptions options;
+    ServerClock clock;
+    Store store{clock};
+    TokenService tokens;
+    Router router;
+    Hub* hub = nullptr;
+    QString baseUrl;  // "http://host:port/"
+
+    // Test control state.
+    QList<ForcedRoute> forced;
+    QHash<QString, int> requestCounts;
+    QElapsedTimer refuseTimer;
+    qint64 refuseHubForMs = 0;
+
+    QString requireUser(const HttpRequest& request) const;  // throws HttpError(401)
+};
+
+// Route registration, one function per area.
+void registerAuthRoutes(ServerState& state);
+void registerConversationRoutes(ServerState& state);
+void registerMessageRoutes(ServerState& state);
+void registerUserRoutes(ServerState& state);
+void registerFileRoutes(ServerState& state);
+void registerTestControlRoutes(ServerState& state, DevServer& server);
+
+// Seeds.
+void seedDemo(ServerState& state);
+
+}  // namespace devserver
