@@ -36,20 +36,26 @@ AppContext::~AppContext() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-AppContext* AppContext::instance() { return g_instance; }
+AppContext* AppContext::instance() {
+    return g_instance;
+}
 
 AppContext* AppContext::create(QQmlEngine*, QJSEngine*) {
     QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
     return g_instance;
 }
 
-QVariant AppContext::takePendingSsoToken() { return toVariant(DesktopLaunch::takePendingSsoToken()); }
+QVariant AppContext::takePendingSsoToken() {
+    return toVariant(DesktopLaunch::takePendingSsoToken());
+}
 
 QVariant AppContext::takePendingConversationId() {
     return toVariant(DesktopLaunch::takePendingConversationId());
 }
 
-QCoro::QmlTask AppContext::tryAutoLogin(const QVariant& ssoToken) { return autoLogin(ssoToken); }
+QCoro::QmlTask AppContext::tryAutoLogin(const QVariant& ssoToken) {
+    return autoLogin(ssoToken);
+}
 
 QCoro::Task<bool> AppContext::autoLogin(QVariant ssoToken) {
     // The sign-in service (token sign-in and the server check of a restored session) replaces

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QCoro/QCoroQmlTask>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 #include "services/session.h"
@@ -40,6 +41,8 @@ public:
     QString versionName() const { return m_config.versionName; }
     int versionCode() const { return m_config.versionCode; }
     const ClientConfig& config() const { return m_config; }
+    SecureStore& secureStore() const { return *m_secure; }
+    Preferences& preferences() const { return *m_preferences; }
 
     // The single-sign-on token found at start; taken once by the splash screen.
     Q_INVOKABLE QVariant takePendingSsoToken();

@@ -1,7 +1,7 @@
 #include "app/client_app.h"
 
-#include <QCoro/QCoroQml>
 #include <QCoreApplication>
+#include <QCoro/QCoroQml>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -38,10 +38,14 @@ void ClientApp::prepareProcess() {
 }
 
 void ClientApp::loadFonts() {
-    const char* files[] = {"BeVietnamPro_400Regular.ttf", "BeVietnamPro_500Medium.ttf",
-                           "BeVietnamPro_600SemiBold.ttf", "BeVietnamPro_700Bold.ttf",
-                           "BeVietnamPro_400Regular_Italic.ttf", "Oswald_500Medium.ttf",
-                           "Oswald_600SemiBold.ttf", "NotoColorEmoji.ttf"};
+    const char* files[] = {"BeVietnamPro_400Regular.ttf",
+                           "BeVietnamPro_500Medium.ttf",
+                           "BeVietnamPro_600SemiBold.ttf",
+                           "BeVietnamPro_700Bold.ttf",
+                           "BeVietnamPro_400Regular_Italic.ttf",
+                           "Oswald_500Medium.ttf",
+                           "Oswald_600SemiBold.ttf",
+                           "NotoColorEmoji.ttf"};
     for (const char* file : files) {
         if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file)) <
             0) {
@@ -59,8 +63,7 @@ void ClientApp::installTranslations() {
     // The toolkit's own controls speak Vietnamese too.
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QLocale(QLocale::Vietnamese, QLocale::Vietnam), QStringLiteral("qt"),
-                         QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
     }
 }
@@ -80,8 +83,8 @@ bool ClientApp::start() {
         secure = std::make_unique<KeychainSecureStore>();
         preferences = std::make_unique<SettingsPreferences>();
     }
-    m_context = std::make_unique<AppContext>(m_options.config, std::move(secure),
-                                             std::move(preferences));
+    m_context =
+        std::make_unique<AppContext>(m_options.config, std::move(secure), std::move(preferences));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
     m_engine->load(QUrl(QStringLiteral("qrc:/KorviChat/Main.qml")));

@@ -31,7 +31,8 @@ std::optional<QString> DesktopLaunch::_readSsoToken(const QStringList& arguments
 
 std::optional<QString> DesktopLaunch::_readConversationId(const QStringList& arguments) {
     for (const QString& arg : arguments) {
-        if (arg.toLower().startsWith(kConversationPrefix)) return arg.mid(kConversationPrefix.size());
+        if (arg.toLower().startsWith(kConversationPrefix))
+            return arg.mid(kConversationPrefix.size());
     }
     return std::nullopt;
 }

@@ -12,11 +12,16 @@
 namespace {
 const char* levelName(QtMsgType type) {
     switch (type) {
-        case QtDebugMsg: return "DEBUG";
-        case QtInfoMsg: return "INFO";
-        case QtWarningMsg: return "WARNING";
-        case QtCriticalMsg: return "SEVERE";
-        case QtFatalMsg: return "SHOUT";
+        case QtDebugMsg:
+            return "DEBUG";
+        case QtInfoMsg:
+            return "INFO";
+        case QtWarningMsg:
+            return "WARNING";
+        case QtCriticalMsg:
+            return "SEVERE";
+        case QtFatalMsg:
+            return "SHOUT";
     }
     return "WARNING";
 }

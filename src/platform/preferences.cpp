@@ -11,13 +11,17 @@ std::optional<QString> SettingsPreferences::value(const QString& key) const {
     return v.toString();
 }
 
-bool SettingsPreferences::contains(const QString& key) const { return m_settings.contains(key); }
+bool SettingsPreferences::contains(const QString& key) const {
+    return m_settings.contains(key);
+}
 
 void SettingsPreferences::setValue(const QString& key, const QString& value) {
     m_settings.setValue(key, value);
 }
 
-void SettingsPreferences::remove(const QString& key) { m_settings.remove(key); }
+void SettingsPreferences::remove(const QString& key) {
+    m_settings.remove(key);
+}
 
 std::optional<QString> MemoryPreferences::value(const QString& key) const {
     auto it = values.constFind(key);

@@ -22,9 +22,13 @@ AppSession* g_current = nullptr;
 AppSession::AppSession(SecureStore& secure, Preferences& preferences, QObject* parent)
     : QObject(parent), m_secure(secure), m_preferences(preferences) {}
 
-AppSession* AppSession::current() { return g_current; }
+AppSession* AppSession::current() {
+    return g_current;
+}
 
-void AppSession::setCurrent(AppSession* session) { g_current = session; }
+void AppSession::setCurrent(AppSession* session) {
+    g_current = session;
+}
 
 void AppSession::setTokens(const QString& accessToken, const QString& refreshToken) {
     m_accessToken = accessToken;

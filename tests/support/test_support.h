@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QTest>
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 namespace korvi::test {
@@ -15,7 +14,9 @@ T await(QCoro::Task<T>&& task) {
     return QCoro::waitFor(std::move(task));
 }
 
-inline void await(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+inline void await(QCoro::Task<void>&& task) {
+    QCoro::waitFor(std::move(task));
+}
 
 // Spins the event loop until the condition holds or the time is up; true when it holds.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {

@@ -2,7 +2,9 @@
 //   korvi-screenshot --out shot.png [--route /login] [--eval "AppToast.show('…')"]
 //                    [--size 1200x760] [--settle-ms 400] [--timeout-ms 10000]
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -72,7 +74,12 @@ int main(int argc, char* argv[]) {
         }
         QTimer::singleShot(settleMs, [&] {
             const QImage image = window->grabWindow();
-            if (image.isNull() || !image.save(parser.value("out"))) exitCode = 4;
+            const QFileInfo out(parser.value("out"));
+            QDir().mkpath(out.absolutePath());
+            if (image.isNull() || !image.save(out.absoluteFilePath())) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(out.absoluteFilePath()));
+                exitCode = 4;
+            }
             app.quit();
         });
     });

@@ -12,8 +12,11 @@ RoutePage {
     // For tests: a function giving the current time in milliseconds.
     property var now: function() { return Date.now() }
 
+    // Tests count exits instead of leaving.
+    property bool quitOnExit: true
+
     signal exitRequested()
-    onExitRequested: Qt.quit()
+    onExitRequested: if (quitOnExit) Qt.quit()
 
     function handleBack() {
         if (backHandler && backHandler()) return

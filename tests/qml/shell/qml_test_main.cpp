@@ -1,0 +1,56 @@
+#include <QtQuickTest/quicktest.h>
+
+#include <QCoro/QCoroQml>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "app/client_app.h"
+#include "app/icon_image_provider.h"
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
+
+Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
+
+// Gives the QML tests a root state container with in-memory stores they can fill.
+class ShellTestHelper : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void storeSession(const QString& userId) {
+        auto& secure = static_cast<MemorySecureStore&>(AppContext::instance()->secureStore());
+        auto& prefs = static_cast<MemoryPreferences&>(AppContext::instance()->preferences());
+        secure.values = {{"accessToken", "a.b.c"}, {"refreshToken", "r"}};
+        prefs.values = {{"userId", userId}, {"displayName", "Lan"}};
+    }
+    Q_INVOKABLE void forgetSession() {
+        static_cast<MemorySecureStore&>(AppContext::instance()->secureStore()).values.clear();
+        static_cast<MemoryPreferences&>(AppContext::instance()->preferences()).values.clear();
+    }
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        m_context = std::make_unique<AppContext>(ClientApp::buildConfig(),
+                                                 std::make_unique<MemorySecureStore>(),
+                                                 std::make_unique<MemoryPreferences>());
+        QCoro::Qml::registerTypes();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+        engine->rootContext()->setContextProperty(QStringLiteral("ShellTest"), &m_helper);
+    }
+    void cleanupTestCase() { m_context.reset(); }
+
+private:
+    std::unique_ptr<AppContext> m_context;
+    ShellTestHelper m_helper;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(shell, Setup)
+
+#include "qml_test_main.moc"
