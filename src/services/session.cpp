@@ -9,11 +9,11 @@
 #include "utils/log_categories.h"
 
 namespace {
-const QString kAccessToken = QStringLiteral("accessToken");
-const QString kRefreshToken = QStringLiteral("refreshToken");
-const QString kUserId = QStringLiteral("userId");
-const QString kDisplayName = QStringLiteral("displayName");
-const QString kAvatarUrl = QStringLiteral("avatarUrl");
+const QString kAccessToken = QString::fromUtf8("accessToken");
+const QString kRefreshToken = QString::fromUtf8("refreshToken");
+const QString kUserId = QString::fromUtf8("userId");
+const QString kDisplayName = QString::fromUtf8("displayName");
+const QString kAvatarUrl = QString::fromUtf8("avatarUrl");
 constexpr qint64 kExpiryMarginSeconds = 60;
 
 AppSession* g_current = nullptr;
@@ -64,7 +64,7 @@ std::optional<QJsonObject> AppSession::_tokenPayload(const QString& token) {
 std::optional<QString> AppSession::usernameOf(const QString& token) {
     const auto payload = _tokenPayload(token);
     if (!payload) return std::nullopt;
-    const QJsonValue name = payload->value(QStringLiteral("username"));
+    const QJsonValue name = payload->value(QString::fromUtf8("username"));
     if (!name.isString()) return std::nullopt;
     return name.toString();
 }
@@ -72,7 +72,7 @@ std::optional<QString> AppSession::usernameOf(const QString& token) {
 bool AppSession::isAccessTokenExpired() const {
     const auto payload = _tokenPayload(m_accessToken);
     if (!payload) return true;
-    const QJsonValue exp = payload->value(QStringLiteral("exp"));
+    const QJsonValue exp = payload->value(QString::fromUtf8("exp"));
     if (!exp.isDouble()) return true;
     const double seconds = exp.toDouble();
     // Whole seconds only; beyond the range of dates the token is as good as unreadable.

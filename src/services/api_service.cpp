@@ -1,0 +1,168 @@
+#include "services/api_service.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+#include "services/session.h"
+#include "utils/log_categories.h"
+
+ApiService::ApiService(Options options, AppSession& session, QObject* parent)
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_session(session),
+      m_dio(new HttpClient(m_options.baseUrl, m_options.timeouts,
+                           m_options.allowPlainHttpToLoopback, this)),
+      m_plainDio(new HttpClient(m_options.baseUrl, m_options.timeouts,
+                                m_options.allowPlainHttpToLoopback, this)) {}
+
+ApiService::~ApiService() = default;
+
+void ApiService::dispose() {
+    m_disposed = true;
+    m_dio->abortAll();
+    m_plainDio->abortAll();
+}
+
+QString ApiService::bearer() const {
+    const QString token = m_session.accessToken();
+    return token.isEmpty() ? QString() : QString::fromUtf8("Bearer ") + token;
+}
+
+QCoro::Task<HttpResponse> ApiService::sendPlain(HttpRequest request) {
+    co_return co_await m_plainDio->send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> ApiService::send(HttpRequest request) {
+    QPointer<ApiService> self(this);
+    request.authorization = bearer();
+    std::optional<HttpError> first;
+    try {
+        co_return co_await m_dio->send(request);
+    } catch (const HttpClientError& e) {
+        first = e.error();
+    }
+    if (!self || first->status != 401 || request.authRetried) throw HttpClientError(*first);
+    // Only the request that used the current token refreshes it; one that was sent with an older
+    // token is repeated at once with the newer one.
+    if (request.authorization == bearer()) {
+        const std::optional<bool> renewed = co_await refreshToken();
+        if (!self || renewed != true) throw HttpClientError(*first);
+    }
+    request.authRetried = true;
+    request.authorization = bearer();
+    co_return co_await m_dio->send(std::move(request));
+}
+
+QCoro::Task<std::optional<bool>> ApiService::refreshToken() {
+    if (!m_refresh) {
+        m_refresh = std::make_shared<RefreshFlight>();
+        runRefresh(m_refresh);
+    }
+    co_return co_await RefreshFlight::wait(m_refresh);
+}
+
+QCoro::Task<void> ApiService::runRefresh(std::shared_ptr<RefreshFlight> flight) {
+    QPointer<ApiService> self(this);
+    std::optional<bool> result;
+    std::exception_ptr error;
+    try {
+        result = co_await _doRefresh();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Forgotten once complete, so the next call after this one starts a new refresh.
+    if (self && m_refresh == flight) m_refresh.reset();
+    if (error) {
+        flight->fail(error);
+    } else {
+        flight->finish(result);
+    }
+}
+
+QCoro::Task<std::optional<bool>> ApiService::_doRefresh() {
+    QPointer<ApiService> self(this);
+    if (co_await m_session.reloadTokensSavedByOtherTab()) co_return true;
+    if (!self) co_return std::nullopt;
+    const QString refresh = m_session.refreshToken();
+    if (refresh.isEmpty()) co_return false;
+
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QString::fromUtf8("api/auth/refresh");
+    QJsonObject body;
+    body.insert(QLatin1String("refreshToken"), refresh);
+    request.json = body;
+    std::optional<HttpError> failure;
+    QJsonObject answer;
+    ++m_refreshRequestsSent;
+    try {
+        const HttpResponse response = co_await m_plainDio->send(request);
+        answer = QJsonDocument::fromJson(response.body).object();
+    } catch (const HttpClientError& e) {
+        failure = e.error();
+    }
+    if (!self) co_return std::nullopt;
+    if (!failure) {
+        const QString access = answer.value(QString::fromUtf8("accessToken")).toString();
+        if (!access.isEmpty()) {
+            m_session.setTokens(access, answer.value(QString::fromUtf8("refreshToken")).toString());
+            co_await m_session.save();
+            co_return true;
+        }
+        co_await _onAuthFailure();
+        co_return false;
+    }
+    qCWarning(lcApi) << "Refresh token error" << int(failure->kind) << failure->status;
+    if (failure->status == 400 || failure->status == 401) {
+        if (co_await m_session.reloadTokensSavedByOtherTab()) co_return true;
+        if (!self) co_return false;
+        co_await _onAuthFailure();
+        co_return false;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> ApiService::_onAuthFailure() {
+    QPointer<ApiService> self(this);
+    co_await m_session.clear();
+    if (self && !m_disposed) Q_EMIT sessionExpired();
+}
+
+ApiException ApiService::_toApiException(const HttpError& error, const QString& fallback) {
+    if (error.hasResponse()) {
+        const QString text = QString::fromUtf8(error.body);
+        const QString trimmed = text.trimmed();
+        // The server's own message; an HTML error page is never shown.
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('<'))) return ApiException(text);
+    }
+    switch (error.kind) {
+        case HttpError::Kind::ConnectTimeout:
+        case HttpError::Kind::SendTimeout:
+        case HttpError::Kind::ReceiveTimeout:
+            return ApiException(QString::fromUtf8("Máy chủ phản hồi quá lâu, vui lòng thử lại"));
+        case HttpError::Kind::Connection:
+            return ApiException(
+                QString::fromUtf8("Không thể kết nối máy chủ, vui lòng kiểm tra mạng"));
+        case HttpError::Kind::BadResponse:
+            return ApiException(fallback + QString::fromUtf8(" (mã ") +
+                                QString::number(error.status) + QString::fromUtf8(")"));
+        default:
+            return ApiException(fallback);
+    }
+}
+
+QCoro::Task<QJsonArray> ApiService::_getList(QString path, QString fallback, QUrlQuery query) {
+    HttpRequest request;
+    request.path = path;
+    request.query = query;
+    HttpResponse response;
+    try {
+        response = co_await send(std::move(request));
+    } catch (const HttpClientError& e) {
+        throw _toApiException(e.error(), fallback);
+    }
+    if (response.body.trimmed().isEmpty()) co_return QJsonArray();
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+    if (!doc.isArray()) throw std::runtime_error("expected a JSON array");
+    co_return doc.array();
+}

@@ -1,0 +1,160 @@
+#include "services/http_client.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include "utils/log_categories.h"
+
+namespace {
+
+HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+            return HttpError::Kind::Connection;
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::ProxyTimeoutError:
+            return HttpError::Kind::ConnectTimeout;
+        case QNetworkReply::SslHandshakeFailedError:
+            return HttpError::Kind::Certificate;
+        case QNetworkReply::OperationCanceledError:
+            return HttpError::Kind::Cancelled;
+        default:
+            return HttpError::Kind::Unknown;
+    }
+}
+
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace
+
+HttpClient::HttpClient(QUrl baseUrl, HttpTimeouts timeouts, bool allowPlainHttpToLoopback,
+                       QObject* parent)
+    : QObject(parent),
+      m_baseUrl(std::move(baseUrl)),
+      m_timeouts(timeouts),
+      m_allowPlainHttpToLoopback(allowPlainHttpToLoopback),
+      m_network(new QNetworkAccessManager(this)) {
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient() {
+    abortAll();
+}
+
+QUrl HttpClient::resolve(const QString& path, const QUrlQuery& query) const {
+    QUrl url = m_baseUrl.resolved(QUrl(path));
+    if (!query.isEmpty()) url.setQuery(query);
+    return url;
+}
+
+bool HttpClient::transportAllowed(const QUrl& url) const {
+    if (url.scheme() == QLatin1String("https")) return true;
+    return url.scheme() == QLatin1String("http") && m_allowPlainHttpToLoopback &&
+           isLoopback(url.host());
+}
+
+void HttpClient::abortAll() {
+    const auto replies = m_inFlight;
+    for (QNetworkReply* reply : replies) reply->abort();
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    const QUrl url = resolve(request.path, request.query);
+    if (!transportAllowed(url)) {
+        // Never send a token in the clear to another machine.
+        throw HttpClientError(HttpError{
+            HttpError::Kind::Certificate, 0, {}, QString::fromUtf8("plain HTTP refused")});
+    }
+    QNetworkRequest netRequest(url);
+    netRequest.setRawHeader("Accept", "application/json");
+    if (!request.authorization.isEmpty()) {
+        netRequest.setRawHeader("Authorization", request.authorization.toUtf8());
+    }
+    QNetworkReply* reply = nullptr;
+    if (request.multipart) {
+        QHttpMultiPart* form = request.multipart();
+        reply = m_network->sendCustomRequest(netRequest, request.method, form);
+        form->setParent(reply);
+    } else if (request.json) {
+        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        const QByteArray body =
+            request.json->isArray()
+                ? QJsonDocument(request.json->toArray()).toJson(QJsonDocument::Compact)
+                : QJsonDocument(request.json->toObject()).toJson(QJsonDocument::Compact);
+        reply = m_network->sendCustomRequest(netRequest, request.method, body);
+    } else {
+        reply = m_network->sendCustomRequest(netRequest, request.method);
+    }
+    m_inFlight.insert(reply);
+    QPointer<QNetworkReply> guard(reply);
+
+    // One watchdog follows the phases: connecting, sending the body, waiting for the answer.
+    std::optional<HttpError::Kind> timedOut;
+    HttpError::Kind phase = HttpError::Kind::ConnectTimeout;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    const int receiveMs = request.receiveTimeoutMs.value_or(m_timeouts.receiveMs);
+    connect(&watchdog, &QTimer::timeout, reply, [&] {
+        timedOut = phase;
+        reply->abort();
+    });
+    watchdog.start(m_timeouts.connectMs);
+    connect(reply, &QNetworkReply::uploadProgress, &watchdog, [&](qint64 sent, qint64 total) {
+        if (request.uploadProgress && total > 0) request.uploadProgress(sent, total);
+        if (total > 0 && sent < total) {
+            phase = HttpError::Kind::SendTimeout;
+            watchdog.start(m_timeouts.sendMs);
+        } else {
+            phase = HttpError::Kind::ReceiveTimeout;
+            watchdog.start(receiveMs);
+        }
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, &watchdog, [&] {
+        phase = HttpError::Kind::ReceiveTimeout;
+        watchdog.start(receiveMs);
+    });
+    connect(reply, &QNetworkReply::downloadProgress, &watchdog, [&] {
+        phase = HttpError::Kind::ReceiveTimeout;
+        watchdog.start(receiveMs);
+    });
+    connect(reply, &QNetworkReply::encrypted, &watchdog, [&] {
+        // Connected: from here the request is being sent.
+        phase = HttpError::Kind::SendTimeout;
+        watchdog.start(m_timeouts.sendMs);
+    });
+
+    if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+    watchdog.stop();
+    if (!guard) throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}});
+    m_inFlight.remove(reply);
+    reply->deleteLater();
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+    const QByteArray body = reply->readAll();
+    if (timedOut) throw HttpClientError(HttpError{*timedOut, 0, {}, reply->errorString()});
+    if (status >= 200 && status < 300) co_return HttpResponse{status, body};
+    if (status > 0) {
+        throw HttpClientError(HttpError{HttpError::Kind::BadResponse, status, body, {}});
+    }
+    throw HttpClientError(HttpError{kindOf(reply->error()), 0, {}, reply->errorString()});
+}

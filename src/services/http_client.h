@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include "services/api_exception.h"
+#include "services/http_request.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Sends one request below a base URL with connect, send and receive time-outs, and turns every
+// failure into an HttpClientError. Certificate errors are never ignored; plain HTTP is allowed
+// only to loopback, and only when the owner allows it (development builds and tests).
+class HttpClient : public QObject {
+    Q_OBJECT
+
+public:
+    HttpClient(QUrl baseUrl, HttpTimeouts timeouts, bool allowPlainHttpToLoopback,
+               QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    // Aborts every request in flight; each fails as cancelled.
+    void abortAll();
+
+    const QUrl& baseUrl() const { return m_baseUrl; }
+    QUrl resolve(const QString& path, const QUrlQuery& query = {}) const;
+
+private:
+    bool transportAllowed(const QUrl& url) const;
+
+    QUrl m_baseUrl;
+    HttpTimeouts m_timeouts;
+    bool m_allowPlainHttpToLoopback;
+    QNetworkAccessManager* m_network;
+    QSet<QNetworkReply*> m_inFlight;
+};
