@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +50,20 @@ void exerciseMessage(const MessageDto& m, const QJsonObject& json) {
     checkRoundTrip(m.asDeleted(), "tombstone round trip");
     const ReactionDto event = ReactionDto::fromJson(json);
     const MessageDto reacted = m.withReaction(event, json_utils::toStr(json.value("me")));
+    // An event touches only its own emojis, and never leaves a new one at zero or below.
+    const auto untouched = [&](const QList<ReactionSummaryDto>& list) {
+        QList<ReactionSummaryDto> out;
+        for (const ReactionSummaryDto& r : list) {
+            if (r.emoji != event.emoji && r.emoji != event.previousEmoji) out.append(r);
+        }
+        return out;
+    };
+    if (untouched(reacted.reactions) != untouched(m.reactions)) fail("other emojis changed", json);
     for (const ReactionSummaryDto& r : reacted.reactions) {
-        if (r.count <= 0) fail("reaction with a count of zero or less kept", json);
+        const bool known =
+            std::any_of(m.reactions.cbegin(), m.reactions.cend(),
+                        [&](const ReactionSummaryDto& o) { return o.emoji == r.emoji; });
+        if (!known && r.count <= 0) fail("new emoji kept at zero", json);
     }
     if (m.location) {
         (void)m.location->coordinates();
