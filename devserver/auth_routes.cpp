@@ -28,10 +28,11 @@ QString ServerState::requireUser(const HttpRequest& request) const {
         throw HttpError{401, {}, {{"WWW-Authenticate", "Bearer"}}};
     const auto check = tokens.checkAccess(authorization.mid(7).trimmed());
     if (!check.error.isEmpty() || !store.user(check.userId))
-        throw HttpError{401,
-                        {},
-                        {{"WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" +
-                                                  check.error.toUtf8() + "\""}}};
+        throw HttpError{
+            401,
+            {},
+            {{"WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" +
+                                      check.error.toUtf8() + "\""}}};
     return check.userId;
 }
 
@@ -51,19 +52,22 @@ void registerAuthRoutes(ServerState& state) {
         const QString token = textField(bodyObject(request), "ssoToken");
         const auto userId = state.tokens.consumeSso(token);
         const User* user = userId ? state.store.user(*userId) : nullptr;
-        if (!user) return refusal(QStringLiteral("Mã đăng nhập Korvi không hợp lệ hoặc đã hết hạn"));
+        if (!user)
+            return refusal(QStringLiteral("Mã đăng nhập Korvi không hợp lệ hoặc đã hết hạn"));
         return signedIn(state, *user);
     });
 
-    r.post("api/auth/refresh", Access::Public, [&state](const HttpRequest& request, const QString&) {
-        const QString token = textField(bodyObject(request), "refreshToken");
-        const auto userId = state.tokens.consumeRefresh(token);
-        const User* user = userId ? state.store.user(*userId) : nullptr;
-        if (!user) return HttpResponse::text(401, QStringLiteral("Phiên đăng nhập đã hết hạn"));
-        const TokenService::Pair pair = state.tokens.issue(*user);
-        return jsonResponse(QJsonObject{{"accessToken", pair.accessToken},
-                                        {"refreshToken", pair.refreshToken}});
-    });
+    r.post("api/auth/refresh", Access::Public,
+           [&state](const HttpRequest& request, const QString&) {
+               const QString token = textField(bodyObject(request), "refreshToken");
+               const auto userId = state.tokens.consumeRefresh(token);
+               const User* user = userId ? state.store.user(*userId) : nullptr;
+               if (!user)
+                   return HttpResponse::text(401, QStringLiteral("Phiên đăng nhập đã hết hạn"));
+               const TokenService::Pair pair = state.tokens.issue(*user);
+               return jsonResponse(QJsonObject{{"accessToken", pair.accessToken},
+                                               {"refreshToken", pair.refreshToken}});
+           });
 
     // Revokes the refresh token it is given; the access token may already have expired.
     r.post("api/auth/logout", Access::Public, [&state](const HttpRequest& request, const QString&) {

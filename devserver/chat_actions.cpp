@@ -44,20 +44,21 @@ Message& postSystemMessage(ServerState& state, const Conversation& conversation,
 void announceEdited(ServerState& state, const Message& message) {
     const Conversation* c = state.store.conversation(message.conversationId);
     if (!c || !state.hub) return;
-    state.hub->sendEach(c->memberIds(), QStringLiteral("MessageEdited"), [&](const QString& viewer) {
-        return QJsonArray{messageJson(state.store, message, viewer, state.baseUrl)};
-    });
+    state.hub->sendEach(
+        c->memberIds(), QStringLiteral("MessageEdited"), [&](const QString& viewer) {
+            return QJsonArray{messageJson(state.store, message, viewer, state.baseUrl)};
+        });
 }
 
 void announcePinned(ServerState& state, const QString& conversationId) {
     const Conversation* c = state.store.conversation(conversationId);
     if (!c || !state.hub) return;
     const auto pinned = state.store.pinned(conversationId);
-    state.hub->sendEach(c->memberIds(), QStringLiteral("PinnedMessagesChanged"),
-                        [&](const QString& viewer) {
-                            return QJsonArray{conversationId,
-                                              messagesJson(state.store, pinned, viewer, state.baseUrl)};
-                        });
+    state.hub->sendEach(
+        c->memberIds(), QStringLiteral("PinnedMessagesChanged"), [&](const QString& viewer) {
+            return QJsonArray{conversationId,
+                              messagesJson(state.store, pinned, viewer, state.baseUrl)};
+        });
 }
 
 void announceConversation(ServerState& state, const Conversation& conversation,

@@ -42,14 +42,16 @@ void registerConversationRoutes(ServerState& state) {
             return activity(a) > activity(b);
         });
         QJsonArray out;
-        for (const Conversation* c : list) out.append(conversationJson(store, *c, userId, state.baseUrl));
+        for (const Conversation* c : list)
+            out.append(conversationJson(store, *c, userId, state.baseUrl));
         return jsonResponse(out);
     });
 
     r.get("api/conversations/{id}/messages", Access::User,
           [&](const HttpRequest& request, const QString& userId) {
               const Conversation& c = memberConversation(state, request.param("id"), userId);
-              const int pageSize = intQuery(request, "pageSize", 1, kMaxPageSize).value_or(kDefaultPageSize);
+              const int pageSize =
+                  intQuery(request, "pageSize", 1, kMaxPageSize).value_or(kDefaultPageSize);
               const auto before = timeQuery(request, "before");
               return jsonResponse(
                   messagesJson(store, store.page(c.id, before, pageSize), userId, state.baseUrl));
@@ -79,23 +81,25 @@ void registerConversationRoutes(ServerState& state) {
                return HttpResponse::noContent();
            });
 
-    r.post("api/conversations/{id}/mute", Access::User,
-           [&](const HttpRequest& request, const QString& userId) {
-               Conversation& c = memberConversation(state, request.param("id"), userId);
-               const QJsonObject body = bodyObject(request);
-               if (!body.contains("muteEndsAt"))
-                   throw HttpError{400, QStringLiteral("Field 'muteEndsAt' is required")};
-               const QJsonValue value = body.value("muteEndsAt");
-               QDateTime end;
-               if (!value.isNull()) {
-                   const auto parsed = value.isString() ? parseTime(value.toString()) : std::nullopt;
-                   if (!parsed)
-                       throw HttpError{400, QStringLiteral("Field 'muteEndsAt' must be an ISO-8601 time or null")};
-                   end = *parsed;
-               }
-               c.member(userId)->muteEndsAt = end;
-               return HttpResponse::noContent();
-           });
+    r.post(
+        "api/conversations/{id}/mute", Access::User,
+        [&](const HttpRequest& request, const QString& userId) {
+            Conversation& c = memberConversation(state, request.param("id"), userId);
+            const QJsonObject body = bodyObject(request);
+            if (!body.contains("muteEndsAt"))
+                throw HttpError{400, QStringLiteral("Field 'muteEndsAt' is required")};
+            const QJsonValue value = body.value("muteEndsAt");
+            QDateTime end;
+            if (!value.isNull()) {
+                const auto parsed = value.isString() ? parseTime(value.toString()) : std::nullopt;
+                if (!parsed)
+                    throw HttpError{
+                        400, QStringLiteral("Field 'muteEndsAt' must be an ISO-8601 time or null")};
+                end = *parsed;
+            }
+            c.member(userId)->muteEndsAt = end;
+            return HttpResponse::noContent();
+        });
 
     r.post("api/conversations/{id}/pin", Access::User,
            [&](const HttpRequest& request, const QString& userId) {
@@ -107,7 +111,8 @@ void registerConversationRoutes(ServerState& state) {
     r.post("api/conversations/{id}/avatar/remove", Access::User,
            [&](const HttpRequest& request, const QString& userId) {
                Conversation& c = memberConversation(state, request.param("id"), userId);
-               if (c.type != kGroup) throw HttpError{400, QStringLiteral("Chỉ nhóm mới có ảnh nhóm")};
+               if (c.type != kGroup)
+                   throw HttpError{400, QStringLiteral("Chỉ nhóm mới có ảnh nhóm")};
                if (!c.member(userId)->isAdmin)
                    throw HttpError{403, QStringLiteral("Chỉ quản trị viên mới đổi được ảnh nhóm")};
                if (c.avatarImage.isEmpty()) return HttpResponse::noContent();
@@ -122,9 +127,11 @@ void registerConversationRoutes(ServerState& state) {
     r.get("api/conversations/{id}/avatar", Access::Public,
           [&](const HttpRequest& request, const QString&) {
               const Conversation* c = store.conversation(request.param("id"));
-              if (!c || c->avatarImage.isEmpty()) throw HttpError{404, QStringLiteral("Không có ảnh nhóm")};
+              if (!c || c->avatarImage.isEmpty())
+                  throw HttpError{404, QStringLiteral("Không có ảnh nhóm")};
               HttpResponse response = HttpResponse::bytes(c->avatarImage, c->avatarType);
-              response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=3600")));
+              response.headers.append(
+                  qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=3600")));
               return response;
           });
 }

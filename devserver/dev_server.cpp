@@ -12,8 +12,7 @@ Q_LOGGING_CATEGORY(lcServer, "devserver")
 
 ServerState::ServerState(DevServerOptions opts)
     : options(std::move(opts)),
-      tokens(clock,
-             options.jwtSecret.isEmpty() ? randomToken(32).toLatin1() : options.jwtSecret,
+      tokens(clock, options.jwtSecret.isEmpty() ? randomToken(32).toLatin1() : options.jwtSecret,
              TokenService::Lifetimes{options.accessTokenSeconds, options.refreshTokenSeconds,
                                      options.ssoTokenSeconds}) {}
 
@@ -57,10 +56,11 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     : QObject(parent), state_(std::make_unique<ServerState>(std::move(options))) {
     ServerState& state = *state_;
     front_ = new HttpFront(this);
-    hub_ = new Hub(state,
-                   HubConnection::Timing{state.options.pingIntervalMs, state.options.clientTimeoutMs,
-                                         state.options.handshakeTimeoutMs},
-                   this);
+    hub_ =
+        new Hub(state,
+                HubConnection::Timing{state.options.pingIntervalMs, state.options.clientTimeoutMs,
+                                      state.options.handshakeTimeoutMs},
+                this);
     state.hub = hub_;
 
     registerAuthRoutes(state);
@@ -78,11 +78,13 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     front_->setRequestHandler([this](HttpRequest& request, Reply reply) {
         ServerState& s = *state_;
         const Router::Match match = s.router.find(request.method, request.path);
-        request.routePattern = match.route ? match.route->pattern : s.router.patternOf(request.path);
+        request.routePattern =
+            match.route ? match.route->pattern : s.router.patternOf(request.path);
         request.params = match.params;
         s.requestCounts[QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path] += 1;
         if (!request.routePattern.isEmpty() && request.routePattern != request.path)
-            s.requestCounts[QString::fromLatin1(request.method) + QLatin1Char(' ') + request.routePattern] += 1;
+            s.requestCounts[QString::fromLatin1(request.method) + QLatin1Char(' ') +
+                            request.routePattern] += 1;
 
         const std::optional<ForcedRoute> forced = takeForced(s, request);
         auto answer = [this, match, request, forced, reply] {
@@ -138,13 +140,21 @@ QUrl DevServer::url() const {
     return url;
 }
 
-quint16 DevServer::port() const { return front_ ? front_->port() : 0; }
+quint16 DevServer::port() const {
+    return front_ ? front_->port() : 0;
+}
 
-const DevServerOptions& DevServer::options() const { return state_->options; }
+const DevServerOptions& DevServer::options() const {
+    return state_->options;
+}
 
-ServerState& DevServer::state() { return *state_; }
+ServerState& DevServer::state() {
+    return *state_;
+}
 
-void DevServer::shiftClock(qint64 ms) { state_->clock.shift(ms); }
+void DevServer::shiftClock(qint64 ms) {
+    state_->clock.shift(ms);
+}
 
 void DevServer::forceRoute(const ForcedRoute& rule) {
     QString path = rule.path;
@@ -154,13 +164,17 @@ void DevServer::forceRoute(const ForcedRoute& rule) {
     state_->forced.append(stored);
 }
 
-void DevServer::clearForcedRoutes() { state_->forced.clear(); }
+void DevServer::clearForcedRoutes() {
+    state_->forced.clear();
+}
 
 int DevServer::requestCount(const QString& routeKey) const {
     return state_->requestCounts.value(routeKey);
 }
 
-void DevServer::resetRequestCounts() { state_->requestCounts.clear(); }
+void DevServer::resetRequestCounts() {
+    state_->requestCounts.clear();
+}
 
 int DevServer::dropUser(const QString& userId, bool sendClose, const QString& error,
                         bool allowReconnect) {
@@ -176,7 +190,8 @@ void DevServer::refuseHubConnections(int ms) {
     state_->refuseTimer.start();
 }
 
-int DevServer::pushEvent(const QString& userId, const QString& target, const QJsonArray& arguments) {
+int DevServer::pushEvent(const QString& userId, const QString& target,
+                         const QJsonArray& arguments) {
     return hub_->pushToUser(userId, target, arguments);
 }
 
@@ -197,7 +212,9 @@ QString DevServer::userIdOf(const QString& username) const {
     return user ? user->id : QString();
 }
 
-QStringList DevServer::onlineUserIds() const { return hub_->onlineUserIds(); }
+QStringList DevServer::onlineUserIds() const {
+    return hub_->onlineUserIds();
+}
 
 int DevServer::hubConnectionCount(const QString& userId) const {
     return hub_->connectionCount(userId);

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
 #include <memory>
 #include <optional>
 
@@ -18,11 +17,11 @@ class HttpFront;
 
 struct DevServerOptions {
     QHostAddress host = QHostAddress::LocalHost;
-    quint16 port = 0;                  // 0 takes any free port
+    quint16 port = 0;                        // 0 takes any free port
     QString seed = QStringLiteral("empty");  // "demo" or "empty"
-    QString dataDir;                   // uploaded files are kept here when set
-    bool testControls = false;         // serves the test/ routes
-    QByteArray jwtSecret;              // a random secret per run when empty
+    QString dataDir;                         // uploaded files are kept here when set
+    bool testControls = false;               // serves the test/ routes
+    QByteArray jwtSecret;                    // a random secret per run when empty
     QString demoPassword = QStringLiteral("demo");
     qint64 accessTokenSeconds = 15 * 60;
     qint64 refreshTokenSeconds = 30LL * 24 * 3600;
@@ -34,13 +33,13 @@ struct DevServerOptions {
 
 // A route whose answers are forced for a while (test control).
 struct ForcedRoute {
-    QString path;           // a request path or a route pattern such as api/conversations/{id}
-    QByteArray method;      // empty for every method
-    int status = 0;         // 0 keeps the real answer (then only the delay applies)
+    QString path;       // a request path or a route pattern such as api/conversations/{id}
+    QByteArray method;  // empty for every method
+    int status = 0;     // 0 keeps the real answer (then only the delay applies)
     QByteArray body;
     QByteArray contentType = "text/plain; charset=utf-8";
     int delayMs = 0;
-    int count = -1;         // how many requests it applies to; -1 for all
+    int count = -1;  // how many requests it applies to; -1 for all
 };
 
 // The reference chat server: REST under api/, the SignalR JSON hub at hubs/chat, and, when

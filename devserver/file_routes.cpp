@@ -26,10 +26,12 @@ void registerFileRoutes(ServerState& state) {
         HttpResponse response = HttpResponse::bytes(contentOf(*f), f->contentType.toUtf8());
         QString ascii = f->fileName;
         for (QChar& c : ascii)
-            if (c.unicode() > 126 || c.unicode() < 32 || c == QLatin1Char('"')) c = QLatin1Char('_');
+            if (c.unicode() > 126 || c.unicode() < 32 || c == QLatin1Char('"'))
+                c = QLatin1Char('_');
         response.headers.append(qMakePair(QByteArray("Content-Disposition"),
-                                          QByteArray("attachment; filename=\"") + ascii.toLatin1() + "\"; filename*=UTF-8''" +
-                                     QUrl::toPercentEncoding(f->fileName)));
+                                          QByteArray("attachment; filename=\"") + ascii.toLatin1() +
+                                              "\"; filename*=UTF-8''" +
+                                              QUrl::toPercentEncoding(f->fileName)));
         return response;
     };
     r.get("api/files/{id}", Access::Public, serve);

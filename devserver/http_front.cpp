@@ -44,7 +44,8 @@ Head parseHead(const QByteArray& data, qsizetype end) {
     head.http11 = parts[2] != "HTTP/1.0";
     r.target = parts[1];
     QUrl url(QString::fromLatin1(parts[1]));
-    if (!url.isValid() || (!parts[1].startsWith('/') && !url.isRelative() && url.scheme().isEmpty())) {
+    if (!url.isValid() ||
+        (!parts[1].startsWith('/') && !url.isRelative() && url.scheme().isEmpty())) {
         head.error = QStringLiteral("Malformed request target");
         return head;
     }
@@ -116,29 +117,52 @@ HttpResponse HttpResponse::bytes(const QByteArray& data, const QByteArray& conte
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-        case 100: return "Continue";
-        case 101: return "Switching Protocols";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 413: return "Payload Too Large";
-        case 415: return "Unsupported Media Type";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Status";
+        case 100:
+            return "Continue";
+        case 101:
+            return "Switching Protocols";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 409:
+            return "Conflict";
+        case 413:
+            return "Payload Too Large";
+        case 415:
+            return "Unsupported Media Type";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Status";
     }
 }
 
@@ -166,11 +190,17 @@ bool HttpFront::listen(const QHostAddress& address, quint16 port) {
     return server_->listen(address, port);
 }
 
-quint16 HttpFront::port() const { return server_->serverPort(); }
+quint16 HttpFront::port() const {
+    return server_->serverPort();
+}
 
-QHostAddress HttpFront::address() const { return server_->serverAddress(); }
+QHostAddress HttpFront::address() const {
+    return server_->serverAddress();
+}
 
-void HttpFront::close() { server_->close(); }
+void HttpFront::close() {
+    server_->close();
+}
 
 void HttpFront::refuseUpgrade(QTcpSocket* socket, const HttpResponse& response) {
     socket->write(serializeResponse(response, false));
@@ -185,7 +215,9 @@ void HttpFront::onNewConnection() {
     }
 }
 
-void HttpFront::onReadyRead(QTcpSocket* socket) { process(socket); }
+void HttpFront::onReadyRead(QTcpSocket* socket) {
+    process(socket);
+}
 
 void HttpFront::process(QTcpSocket* socket) {
     if (socket->property(kBusy).toBool() || socket->state() != QAbstractSocket::ConnectedState)
@@ -196,7 +228,8 @@ void HttpFront::process(QTcpSocket* socket) {
     const qsizetype headEnd = peeked.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         if (available > kMaxHeadBytes)
-            refuseUpgrade(socket, HttpResponse::text(431, QStringLiteral("Request head too large")));
+            refuseUpgrade(socket,
+                          HttpResponse::text(431, QStringLiteral("Request head too large")));
         return;
     }
     Head head = parseHead(peeked, headEnd);
@@ -219,18 +252,21 @@ void HttpFront::process(QTcpSocket* socket) {
     const QByteArray transferEncoding = request.header("transfer-encoding").toLower();
     if (!transferEncoding.isEmpty()) {
         if (transferEncoding != "chunked") {
-            refuseUpgrade(socket, HttpResponse::text(501, QStringLiteral("Unsupported transfer encoding")));
+            refuseUpgrade(socket,
+                          HttpResponse::text(501, QStringLiteral("Unsupported transfer encoding")));
             return;
         }
         const QByteArray all = socket->peek(available);
         const qsizetype used = decodeChunked(all, head.length, &request.body);
         if (used < 0) {
-            refuseUpgrade(socket, HttpResponse::text(400, QStringLiteral("Malformed chunked body")));
+            refuseUpgrade(socket,
+                          HttpResponse::text(400, QStringLiteral("Malformed chunked body")));
             return;
         }
         if (used == 0) {
             if (available > maxBodyBytes_ + kMaxHeadBytes)
-                refuseUpgrade(socket, HttpResponse::text(413, QStringLiteral("Request body too large")));
+                refuseUpgrade(socket,
+                              HttpResponse::text(413, QStringLiteral("Request body too large")));
             else if (request.header("expect").toLower() == "100-continue" &&
                      !socket->property(kContinued).toBool()) {
                 socket->setProperty(kContinued, true);
@@ -246,12 +282,14 @@ void HttpFront::process(QTcpSocket* socket) {
             bool ok = false;
             length = request.header("content-length").toLongLong(&ok);
             if (!ok || length < 0) {
-                refuseUpgrade(socket, HttpResponse::text(400, QStringLiteral("Malformed Content-Length")));
+                refuseUpgrade(socket,
+                              HttpResponse::text(400, QStringLiteral("Malformed Content-Length")));
                 return;
             }
         }
         if (length > maxBodyBytes_) {
-            refuseUpgrade(socket, HttpResponse::text(413, QStringLiteral("Request body too large")));
+            refuseUpgrade(socket,
+                          HttpResponse::text(413, QStringLiteral("Request body too large")));
             return;
         }
         if (available < head.length + length) {
@@ -268,7 +306,8 @@ void HttpFront::process(QTcpSocket* socket) {
     socket->setProperty(kContinued, false);
 
     const QByteArray connection = request.header("connection").toLower();
-    const bool keepAlive = head.http11 ? !connection.contains("close") : connection.contains("keep-alive");
+    const bool keepAlive =
+        head.http11 ? !connection.contains("close") : connection.contains("keep-alive");
     const bool isHead = request.method == "HEAD";
 
     socket->setProperty(kBusy, true);

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrlQuery>
-
 #include <functional>
 #include <memory>
 

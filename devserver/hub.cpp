@@ -23,7 +23,9 @@ void refuse(QTcpSocket* socket, HttpResponse response) {
     HttpFront::refuseUpgrade(socket, response);
 }
 
-[[noreturn]] void bindingFailure(const QString& detail) { throw HubBindingFailure{detail}; }
+[[noreturn]] void bindingFailure(const QString& detail) {
+    throw HubBindingFailure{detail};
+}
 
 }  // namespace
 
@@ -55,7 +57,9 @@ Hub::Hub(ServerState& state, HubConnection::Timing timing, QObject* parent)
     connect(sockets_, &QWebSocketServer::newConnection, this, &Hub::onWebSocket);
 }
 
-Hub::~Hub() { closeAll(); }
+Hub::~Hub() {
+    closeAll();
+}
 
 void Hub::addMethod(const QString& name, int argumentCount, Method method) {
     methods_.insert(name, Entry{argumentCount, std::move(method)});
@@ -75,10 +79,12 @@ void Hub::handleUpgrade(const HttpRequest& head, QTcpSocket* socket) {
     if (authorization.startsWith("Bearer "))
         token = authorization.mid(7).trimmed();
     else if (head.query.hasQueryItem(QStringLiteral("access_token")))
-        token = head.query.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded).toUtf8();
+        token =
+            head.query.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded).toUtf8();
     HttpResponse unauthorized = HttpResponse::text(401, {});
     if (token.isEmpty()) {
-        unauthorized.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
+        unauthorized.headers.append(
+            qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
         return refuse(socket, unauthorized);
     }
     const auto check = state_.tokens.checkAccess(token);
@@ -150,8 +156,7 @@ void Hub::markDeliveredOnConnect(const QString& userId) {
         me->lastDeliveredAt = now;
         QStringList others = c->memberIds();
         others.removeAll(userId);
-        send(others, QStringLiteral("MessagesDelivered"),
-             {id, QJsonArray{userId}, isoTime(now)});
+        send(others, QStringLiteral("MessagesDelivered"), {id, QJsonArray{userId}, isoTime(now)});
     }
 }
 
@@ -166,9 +171,10 @@ void Hub::onInvoked(HubConnection* connection, const QString& invocationId, cons
     state_.requestCounts[QStringLiteral("HUB ") + target] += 1;
     try {
         if (args.size() != it->argumentCount)
-            bindingFailure(QStringLiteral("Invocation provides %1 argument(s) but target expects %2.")
-                               .arg(args.size())
-                               .arg(it->argumentCount));
+            bindingFailure(
+                QStringLiteral("Invocation provides %1 argument(s) but target expects %2.")
+                    .arg(args.size())
+                    .arg(it->argumentCount));
         HubCall call{state_, *this, connection, connection->userId(), target, args};
         const std::optional<QJsonValue> result = it->method(call);
         if (caller && !invocationId.isEmpty()) caller->sendCompletion(invocationId, result);
@@ -181,7 +187,8 @@ void Hub::onInvoked(HubConnection* connection, const QString& invocationId, cons
         fail(QStringLiteral("Failed to invoke '%1' due to an error on the server.").arg(target));
     } catch (const std::exception& e) {
         qCWarning(lcHub) << "hub method" << target << "threw" << e.what();
-        fail(QStringLiteral("An unexpected error occurred invoking '%1' on the server.").arg(target));
+        fail(QStringLiteral("An unexpected error occurred invoking '%1' on the server.")
+                 .arg(target));
     }
 }
 
@@ -208,7 +215,9 @@ int Hub::pushToUser(const QString& userId, const QString& target, const QJsonArr
     return list.size();
 }
 
-bool Hub::isOnline(const QString& userId) const { return !live(userId).isEmpty(); }
+bool Hub::isOnline(const QString& userId) const {
+    return !live(userId).isEmpty();
+}
 
 QStringList Hub::onlineUserIds() const {
     QStringList ids;
@@ -218,7 +227,9 @@ QStringList Hub::onlineUserIds() const {
     return ids;
 }
 
-int Hub::connectionCount(const QString& userId) const { return live(userId).size(); }
+int Hub::connectionCount(const QString& userId) const {
+    return live(userId).size();
+}
 
 int Hub::drop(const QString& userId, bool sendClose, const QString& error, bool allowReconnect) {
     const QList<HubConnection*> list = live(userId);

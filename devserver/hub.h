@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -41,9 +40,9 @@ struct HubCall {
     QString method;
     QJsonArray args;
 
-    QString text(int index) const;          // a JSON string
-    QJsonObject object(int index) const;    // a JSON object
-    QJsonArray array(int index) const;      // a JSON array
+    QString text(int index) const;        // a JSON string
+    QJsonObject object(int index) const;  // a JSON object
+    QJsonArray array(int index) const;    // a JSON array
     [[noreturn]] static void refuse(const QString& message) { throw HubRefusal{message}; }
 };
 

@@ -10,7 +10,8 @@ namespace {
 std::optional<QJsonValue> openDirect(HubCall& call) {
     const QString otherId = call.text(0);
     Store& store = call.state.store;
-    if (otherId == call.userId) HubCall::refuse(QStringLiteral("Không thể trò chuyện với chính mình"));
+    if (otherId == call.userId)
+        HubCall::refuse(QStringLiteral("Không thể trò chuyện với chính mình"));
     if (!store.user(otherId)) HubCall::refuse(QStringLiteral("Người dùng không tồn tại"));
     Conversation* c = store.directBetween(call.userId, otherId);
     if (!c) {
@@ -28,7 +29,8 @@ std::optional<QJsonValue> createGroup(HubCall& call) {
     const QJsonObject request = call.object(0);
     const QString name = requestText(request, "groupName").trimmed();
     const QJsonValue memberIds = request.value("memberIds");
-    if (!memberIds.isArray()) throw HubBindingFailure{QStringLiteral("'memberIds' must be an array")};
+    if (!memberIds.isArray())
+        throw HubBindingFailure{QStringLiteral("'memberIds' must be an array")};
     Store& store = call.state.store;
     if (name.isEmpty()) HubCall::refuse(QStringLiteral("Tên nhóm trống"));
     if (name.size() > 200) HubCall::refuse(QStringLiteral("Tên nhóm quá dài"));
@@ -41,7 +43,8 @@ std::optional<QJsonValue> createGroup(HubCall& call) {
         if (!store.user(v.toString())) HubCall::refuse(QStringLiteral("Người dùng không tồn tại"));
         if (!group.member(v.toString())) group.members.append(Member{v.toString()});
     }
-    if (group.members.size() < 2) HubCall::refuse(QStringLiteral("Nhóm cần ít nhất hai thành viên"));
+    if (group.members.size() < 2)
+        HubCall::refuse(QStringLiteral("Nhóm cần ít nhất hai thành viên"));
     Conversation& c = store.addConversation(std::move(group));
     // The creation note gives the group a last message, so lists show it at once.
     Message note;

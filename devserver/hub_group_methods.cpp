@@ -52,7 +52,8 @@ std::optional<QJsonValue> removeMember(HubCall& call) {
     const QString userId = call.text(1);
     Member& target = targetMember(c, userId);
     if (userId == call.userId) HubCall::refuse(QStringLiteral("Hãy dùng chức năng rời nhóm"));
-    if (target.isAdmin) HubCall::refuse(QStringLiteral("Hãy gỡ quyền quản trị trước khi xoá khỏi nhóm"));
+    if (target.isAdmin)
+        HubCall::refuse(QStringLiteral("Hãy gỡ quyền quản trị trước khi xoá khỏi nhóm"));
     c.members.removeIf([&](const Member& m) { return m.userId == userId; });
     call.hub.send({userId}, QStringLiteral("RemovedFromConversation"), {c.id});
     announceConversation(call.state, c, QStringLiteral("AddedToConversation"));
@@ -81,8 +82,9 @@ std::optional<QJsonValue> transferFounder(HubCall& call) {
     target.isAdmin = true;
     c.member(call.userId)->isFounder = false;
     announceConversation(call.state, c, QStringLiteral("AddedToConversation"));
-    postSystemMessage(call.state, c, call.userId,
-                      QStringLiteral("đã chuyển quyền trưởng nhóm cho %1").arg(nameOf(call, userId)));
+    postSystemMessage(
+        call.state, c, call.userId,
+        QStringLiteral("đã chuyển quyền trưởng nhóm cho %1").arg(nameOf(call, userId)));
     return std::nullopt;
 }
 
@@ -94,7 +96,8 @@ std::optional<QJsonValue> rename(HubCall& call) {
     if (name == c.name) return std::nullopt;
     c.name = name;
     announceConversation(call.state, c, QStringLiteral("AddedToConversation"));
-    postSystemMessage(call.state, c, call.userId, QStringLiteral("đã đổi tên nhóm thành \"%1\"").arg(name));
+    postSystemMessage(call.state, c, call.userId,
+                      QStringLiteral("đã đổi tên nhóm thành \"%1\"").arg(name));
     return std::nullopt;
 }
 

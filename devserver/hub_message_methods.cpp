@@ -41,8 +41,9 @@ std::optional<QJsonValue> sendMessage(HubCall& call) {
         if (const Message* existing = store.byClientId(call.userId, clientId)) {
             // A resend of a message already stored: echo it to the sender again, store nothing.
             if (call.caller)
-                call.caller->sendEvent(QStringLiteral("ReceiveMessage"),
-                                       {messageJson(store, *existing, call.userId, call.state.baseUrl)});
+                call.caller->sendEvent(
+                    QStringLiteral("ReceiveMessage"),
+                    {messageJson(store, *existing, call.userId, call.state.baseUrl)});
             return std::nullopt;
         }
     }
@@ -56,7 +57,8 @@ std::optional<QJsonValue> sendMessage(HubCall& call) {
     m.clientId = clientId;
     switch (type) {
         case kText:
-            if (content.trimmed().isEmpty()) HubCall::refuse(QStringLiteral("Nội dung tin nhắn trống"));
+            if (content.trimmed().isEmpty())
+                HubCall::refuse(QStringLiteral("Nội dung tin nhắn trống"));
             break;
         case kContact: {
             const auto p = payloadObject(payloadValue.toString());
@@ -72,13 +74,15 @@ std::optional<QJsonValue> sendMessage(HubCall& call) {
         case kLocation: {
             const auto p = payloadObject(payloadValue.toString());
             if (!p || !p->value("latitude").isDouble() || !p->value("longitude").isDouble() ||
-                qAbs(p->value("latitude").toDouble()) > 90 || qAbs(p->value("longitude").toDouble()) > 180)
+                qAbs(p->value("latitude").toDouble()) > 90 ||
+                qAbs(p->value("longitude").toDouble()) > 180)
                 HubCall::refuse(QStringLiteral("Vị trí không hợp lệ"));
             m.payload = payloadValue.toString();
             break;
         }
         default:
-            HubCall::refuse(QStringLiteral("Loại tin nhắn %1 không gửi được bằng SendMessage").arg(type));
+            HubCall::refuse(
+                QStringLiteral("Loại tin nhắn %1 không gửi được bằng SendMessage").arg(type));
     }
     if (m.content.size() > kMaxContentLength) HubCall::refuse(QStringLiteral("Tin nhắn quá dài"));
     if (!replyTo.isEmpty()) {
@@ -96,8 +100,10 @@ std::optional<QJsonValue> editMessage(HubCall& call) {
     Conversation& c = writableConversation(call, requestText(request, "conversationId"));
     Message& m = messageIn(call, requestText(request, "messageId"), c);
     const QString newContent = requestText(request, "newContent");
-    if (m.senderId != call.userId) HubCall::refuse(QStringLiteral("Chỉ người gửi mới sửa được tin nhắn"));
-    if (m.isDeleted || m.type != kText) HubCall::refuse(QStringLiteral("Tin nhắn này không sửa được"));
+    if (m.senderId != call.userId)
+        HubCall::refuse(QStringLiteral("Chỉ người gửi mới sửa được tin nhắn"));
+    if (m.isDeleted || m.type != kText)
+        HubCall::refuse(QStringLiteral("Tin nhắn này không sửa được"));
     if (newContent.trimmed().isEmpty()) HubCall::refuse(QStringLiteral("Nội dung tin nhắn trống"));
     if (newContent.size() > kMaxContentLength) HubCall::refuse(QStringLiteral("Tin nhắn quá dài"));
     if (newContent == m.content) return std::nullopt;
@@ -112,7 +118,8 @@ std::optional<QJsonValue> editMessage(HubCall& call) {
 // Checks that the caller may delete the message now; false when it is already gone.
 bool checkDeletable(HubCall& call, const Message& m) {
     if (m.isDeleted) return false;
-    if (m.senderId != call.userId) HubCall::refuse(QStringLiteral("Chỉ người gửi mới xoá được tin nhắn"));
+    if (m.senderId != call.userId)
+        HubCall::refuse(QStringLiteral("Chỉ người gửi mới xoá được tin nhắn"));
     if (m.type == kSystem) HubCall::refuse(QStringLiteral("Không xoá được tin nhắn hệ thống"));
     const int limit = call.state.store.deleteTimeLimitMinutes;
     if (limit > 0 && m.sentAt.msecsTo(call.state.clock.now()) >= qint64(limit) * 60000)
@@ -162,7 +169,8 @@ std::optional<QJsonValue> setPinned(HubCall& call, bool pinned) {
     const QString messageId = call.text(0);
     Conversation& c = conversationOf(call, call.text(1));
     Message& m = messageIn(call, messageId, c);
-    if (m.isDeleted || m.type == kSystem) HubCall::refuse(QStringLiteral("Không ghim được tin nhắn này"));
+    if (m.isDeleted || m.type == kSystem)
+        HubCall::refuse(QStringLiteral("Không ghim được tin nhắn này"));
     if (m.pinnedAt.isValid() == pinned) return std::nullopt;
     m.pinnedAt = pinned ? call.state.clock.now() : QDateTime();
     m.pinnedBy = pinned ? call.userId : QString();
@@ -175,8 +183,10 @@ std::optional<QJsonValue> toggleReaction(HubCall& call) {
     Conversation& c = conversationOf(call, requestText(request, "conversationId"));
     Message& m = messageIn(call, requestText(request, "messageId"), c);
     const QString emoji = requestText(request, "emoji").trimmed();
-    if (emoji.isEmpty() || emoji.size() > 16) HubCall::refuse(QStringLiteral("Biểu tượng cảm xúc không hợp lệ"));
-    if (m.isDeleted || m.type == kSystem) HubCall::refuse(QStringLiteral("Không thả cảm xúc cho tin nhắn này"));
+    if (emoji.isEmpty() || emoji.size() > 16)
+        HubCall::refuse(QStringLiteral("Biểu tượng cảm xúc không hợp lệ"));
+    if (m.isDeleted || m.type == kSystem)
+        HubCall::refuse(QStringLiteral("Không thả cảm xúc cho tin nhắn này"));
     QString previous;
     bool removal = false;
     auto mine = std::find_if(m.reactions.begin(), m.reactions.end(),
@@ -242,8 +252,8 @@ std::optional<QJsonValue> createPoll(HubCall& call) {
     for (const QJsonValue& o : options.toArray()) {
         if (!o.isString()) throw HubBindingFailure{QStringLiteral("options must be strings")};
         if (o.toString().trimmed().isEmpty()) continue;
-        poll.options.append(PollOption{call.state.store.newId(QStringLiteral("opt")),
-                                       o.toString().trimmed(), {}});
+        poll.options.append(
+            PollOption{call.state.store.newId(QStringLiteral("opt")), o.toString().trimmed(), {}});
     }
     if (poll.options.size() < 2) HubCall::refuse(QStringLiteral("Cần ít nhất hai lựa chọn"));
     Message m;
@@ -296,7 +306,8 @@ std::optional<QJsonValue> closePoll(HubCall& call) {
     const Conversation* c = call.state.store.conversation(m.conversationId);
     const Member* me = c->member(call.userId);
     if (m.senderId != call.userId && !(c->type == kGroup && me->isAdmin))
-        HubCall::refuse(QStringLiteral("Chỉ người tạo hoặc quản trị viên mới kết thúc được bình chọn"));
+        HubCall::refuse(
+            QStringLiteral("Chỉ người tạo hoặc quản trị viên mới kết thúc được bình chọn"));
     if (m.poll->isClosed) return std::nullopt;
     m.poll->isClosed = true;
     announcePoll(call, m);
@@ -317,10 +328,11 @@ void registerMessageMethods(Hub& hub, ServerState&) {
         postFiles(call, call.text(0), {readAttachment(call.args.at(1))}, {});
         return std::nullopt;
     });
-    hub.addMethod("NotifyFileUploadedWithCaption", 3, [](HubCall& call) -> std::optional<QJsonValue> {
-        postFiles(call, call.text(0), {readAttachment(call.args.at(1))}, call.text(2));
-        return std::nullopt;
-    });
+    hub.addMethod(
+        "NotifyFileUploadedWithCaption", 3, [](HubCall& call) -> std::optional<QJsonValue> {
+            postFiles(call, call.text(0), {readAttachment(call.args.at(1))}, call.text(2));
+            return std::nullopt;
+        });
     hub.addMethod("NotifyFilesUploaded", 3, [](HubCall& call) -> std::optional<QJsonValue> {
         QList<Attachment> files;
         for (const QJsonValue& v : call.array(1)) files << readAttachment(v);

@@ -40,7 +40,9 @@ HubConnection::HubConnection(QWebSocket* socket, QString userId, QString connect
     connect(socket, &QWebSocket::disconnected, this, &HubConnection::finish);
 
     pingTimer_.setInterval(timing_.pingIntervalMs);
-    connect(&pingTimer_, &QTimer::timeout, this, [this] { sendRecord(QJsonObject{{"type", kPing}}); });
+    connect(&pingTimer_, &QTimer::timeout, this, [this] {
+        sendRecord(QJsonObject{{"type", kPing}});
+    });
     timeoutTimer_.setSingleShot(true);
     timeoutTimer_.setInterval(timing_.clientTimeoutMs);
     connect(&timeoutTimer_, &QTimer::timeout, this, [this] {
@@ -68,8 +70,8 @@ void HubConnection::setSilenced(bool silenced) {
 
 void HubConnection::sendRecord(const QJsonObject& message) {
     if (closed_ || silenced_ || !socket_) return;
-    socket_->sendTextMessage(
-        QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact) + kRecordSeparator));
+    socket_->sendTextMessage(QString::fromUtf8(
+        QJsonDocument(message).toJson(QJsonDocument::Compact) + kRecordSeparator));
 }
 
 void HubConnection::sendEvent(const QString& target, const QJsonArray& arguments) {
@@ -85,7 +87,8 @@ void HubConnection::sendCompletion(const QString& invocationId,
 }
 
 void HubConnection::sendCompletionError(const QString& invocationId, const QString& error) {
-    sendRecord(QJsonObject{{"type", kCompletion}, {"invocationId", invocationId}, {"error", error}});
+    sendRecord(
+        QJsonObject{{"type", kCompletion}, {"invocationId", invocationId}, {"error", error}});
 }
 
 void HubConnection::close(const QString& error, bool allowReconnect) {
@@ -191,12 +194,14 @@ void HubConnection::handleRecord(const QByteArray& record) {
             if (!arguments.isArray())
                 return protocolError(QStringLiteral("Missing required property 'arguments'."));
             if (!id.isUndefined() && !id.isString())
-                return protocolError(QStringLiteral("Expected 'invocationId' to be of type String."));
+                return protocolError(
+                    QStringLiteral("Expected 'invocationId' to be of type String."));
             if (type.toInt() == kStreamInvocation) {
-                sendCompletionError(id.toString(),
-                                    QStringLiteral("The client attempted to invoke the non-streaming "
-                                                   "'%1' method with a streaming invocation.")
-                                        .arg(target.toString()));
+                sendCompletionError(
+                    id.toString(),
+                    QStringLiteral("The client attempted to invoke the non-streaming "
+                                   "'%1' method with a streaming invocation.")
+                        .arg(target.toString()));
                 return;
             }
             emit invoked(this, id.toString(), target.toString(), arguments.toArray());

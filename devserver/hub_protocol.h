@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
 #include <optional>
 
 class QWebSocket;
@@ -19,9 +18,9 @@ class HubConnection : public QObject {
     Q_OBJECT
 public:
     struct Timing {
-        int pingIntervalMs = 15000;     // server pings this often
-        int clientTimeoutMs = 30000;    // a client silent for this long is dropped
-        int handshakeTimeoutMs = 15000; // time allowed for the handshake record
+        int pingIntervalMs = 15000;      // server pings this often
+        int clientTimeoutMs = 30000;     // a client silent for this long is dropped
+        int handshakeTimeoutMs = 15000;  // time allowed for the handshake record
     };
 
     HubConnection(QWebSocket* socket, QString userId, QString connectionId, Timing timing,

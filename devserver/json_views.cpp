@@ -4,7 +4,9 @@
 
 namespace devserver {
 
-QString isoTime(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+QString isoTime(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
 
 QJsonValue isoTimeOrNull(const QDateTime& time) {
     return time.isValid() ? QJsonValue(isoTime(time)) : QJsonValue(QJsonValue::Null);
@@ -47,9 +49,8 @@ QJsonObject attachmentJson(const Attachment& a, const QString& base) {
 QJsonObject pollJson(const Poll& poll) {
     QJsonArray options;
     for (const PollOption& o : poll.options)
-        options.append(QJsonObject{{"id", o.id},
-                                   {"text", o.text},
-                                   {"voterIds", QJsonArray::fromStringList(o.voterIds)}});
+        options.append(QJsonObject{
+            {"id", o.id}, {"text", o.text}, {"voterIds", QJsonArray::fromStringList(o.voterIds)}});
     return QJsonObject{{"question", poll.question},
                        {"allowMultiple", poll.allowMultiple},
                        {"isClosed", poll.isClosed},
@@ -96,7 +97,8 @@ QJsonObject messageJson(const Store& store, const Message& m, const QString& vie
     o.insert("content", m.content);
     QJsonArray attachments;
     for (const Attachment& a : m.attachments) attachments.append(attachmentJson(a, base));
-    o.insert("attachment", attachments.isEmpty() ? QJsonValue(QJsonValue::Null) : attachments.first());
+    o.insert("attachment",
+             attachments.isEmpty() ? QJsonValue(QJsonValue::Null) : attachments.first());
     o.insert("attachments", attachments);
 
     QList<QPair<QString, QPair<int, bool>>> summary;  // emoji → (count, viewer reacted)
@@ -124,8 +126,9 @@ QJsonObject messageJson(const Store& store, const Message& m, const QString& vie
         o.insert("replyToMessageId", m.replyToMessageId);
         const Message* quoted = store.message(m.replyToMessageId);
         o.insert("replyToSenderName", quoted ? nameOf(store, quoted->senderId) : QString());
-        o.insert("replyToContent",
-                 !quoted ? QString() : quoted->isDeleted ? QStringLiteral("Tin nhắn đã bị xoá") : quoted->content);
+        o.insert("replyToContent", !quoted             ? QString()
+                                   : quoted->isDeleted ? QStringLiteral("Tin nhắn đã bị xoá")
+                                                       : quoted->content);
     }
     o.insert("payload", m.payload ? QJsonValue(*m.payload) : QJsonValue(QJsonValue::Null));
     o.insert("poll", m.poll ? QJsonValue(pollJson(*m.poll)) : QJsonValue(QJsonValue::Null));
@@ -187,7 +190,8 @@ Attachment attachmentFromJson(const QJsonObject& o) {
     a.contentType = o.value("contentType").toString();
     a.url = o.value("url").toString();
     a.sizeBytes = o.value("sizeBytes").toVariant().toLongLong();
-    if (o.value("durationMs").isDouble()) a.durationMs = o.value("durationMs").toVariant().toLongLong();
+    if (o.value("durationMs").isDouble())
+        a.durationMs = o.value("durationMs").toVariant().toLongLong();
     a.waveform = o.value("waveform").toString();
     if (a.url.isEmpty()) return a;
     a.id = o.value("id").toString();

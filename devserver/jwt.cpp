@@ -15,7 +15,8 @@ QByteArray mac(const QByteArray& data, const QByteArray& secret) {
 }
 
 std::optional<QJsonObject> decodePart(const QByteArray& part) {
-    auto decoded = QByteArray::fromBase64Encoding(part, kB64 | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(part, kB64 | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(*decoded);
     if (!doc.isObject()) return std::nullopt;

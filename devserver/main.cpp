@@ -9,22 +9,31 @@
 
 int main(int argc, char** argv) {
     // Pictures are drawn with QPainter; a GUI application without a screen is enough.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chat-devserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reference chat server for development and tests"));
+    parser.setApplicationDescription(
+        QStringLiteral("Reference chat server for development and tests"));
     parser.addHelpOption();
-    const QCommandLineOption host(QStringLiteral("host"), "Address to listen on.", "address", "127.0.0.1");
-    const QCommandLineOption port(QStringLiteral("port"), "Port to listen on (0 for any free port).", "port", "55874");
-    const QCommandLineOption seed(QStringLiteral("seed"), "Initial data: demo or empty.", "name", "demo");
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), "Folder that keeps uploaded files.", "dir");
-    const QCommandLineOption controls(QStringLiteral("test-controls"), "Serve the test/ control routes.");
-    const QCommandLineOption password(QStringLiteral("demo-password"), "Password of every demo user.", "password", "demo");
-    const QCommandLineOption secret(QStringLiteral("jwt-secret"), "Key that signs access tokens (random when absent).",
-                                    "secret");
-    const QCommandLineOption lifetime(QStringLiteral("access-token-seconds"), "Access token lifetime.", "seconds", "900");
+    const QCommandLineOption host(QStringLiteral("host"), "Address to listen on.", "address",
+                                  "127.0.0.1");
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  "Port to listen on (0 for any free port).", "port", "55874");
+    const QCommandLineOption seed(QStringLiteral("seed"), "Initial data: demo or empty.", "name",
+                                  "demo");
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     "Folder that keeps uploaded files.", "dir");
+    const QCommandLineOption controls(QStringLiteral("test-controls"),
+                                      "Serve the test/ control routes.");
+    const QCommandLineOption password(QStringLiteral("demo-password"),
+                                      "Password of every demo user.", "password", "demo");
+    const QCommandLineOption secret(QStringLiteral("jwt-secret"),
+                                    "Key that signs access tokens (random when absent).", "secret");
+    const QCommandLineOption lifetime(QStringLiteral("access-token-seconds"),
+                                      "Access token lifetime.", "seconds", "900");
     parser.addOptions({host, port, seed, dataDir, controls, password, secret, lifetime});
     parser.process(app);
 
@@ -68,7 +77,8 @@ int main(int argc, char** argv) {
         out << "single sign-on token for lan.tran (one use, 24 h): "
             << server.mintSsoToken(QStringLiteral("lan.tran"), 24 * 3600) << "\n";
     }
-    if (options.testControls) out << "test controls enabled under " << server.url().toString() << "test/\n";
+    if (options.testControls)
+        out << "test controls enabled under " << server.url().toString() << "test/\n";
     out.flush();
     return app.exec();
 }

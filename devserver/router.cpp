@@ -7,10 +7,9 @@
 
 namespace devserver {
 
-void Router::add(const QByteArray& method, const QString& pattern, Access access,
-                 Handler handler) {
-    routes_.append(Route{method, pattern, pattern.split(QLatin1Char('/')), access,
-                         std::move(handler)});
+void Router::add(const QByteArray& method, const QString& pattern, Access access, Handler handler) {
+    routes_.append(
+        Route{method, pattern, pattern.split(QLatin1Char('/')), access, std::move(handler)});
 }
 
 namespace {

@@ -37,10 +37,12 @@ public:
     Message& files(const QString& sender, const QList<Attachment>& attachments,
                    const QString& caption = {}) {
         bool images = true;
-        for (const Attachment& a : attachments) images = images && a.contentType.startsWith("image/");
-        Message& m = text(sender, attachments.size() > 1 ? QStringLiteral("%1 tệp").arg(attachments.size())
-                                  : images                ? QStringLiteral("Hình ảnh")
-                                                          : attachments.first().fileName);
+        for (const Attachment& a : attachments)
+            images = images && a.contentType.startsWith("image/");
+        Message& m =
+            text(sender, attachments.size() > 1 ? QStringLiteral("%1 tệp").arg(attachments.size())
+                         : images               ? QStringLiteral("Hình ảnh")
+                                                : attachments.first().fileName);
         m.type = images ? kImage : kFile;
         m.attachments = attachments;
         if (!caption.isEmpty())
@@ -51,11 +53,14 @@ public:
     Message& contact(const QString& sender, const User& card) {
         Message& m = text(sender, QStringLiteral("Danh thiếp: ") + card.displayName);
         m.type = kContact;
-        m.payload = QString::fromUtf8(QJsonDocument(QJsonObject{
-            {"userId", card.id},
-            {"displayName", card.displayName},
-            {"avatarUrl", state_.baseUrl + QStringLiteral("api/users/%1/avatar?v=1").arg(card.id)},
-            {"department", card.department}}).toJson(QJsonDocument::Compact));
+        m.payload = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"userId", card.id},
+                                      {"displayName", card.displayName},
+                                      {"avatarUrl",
+                                       state_.baseUrl +
+                                           QStringLiteral("api/users/%1/avatar?v=1").arg(card.id)},
+                                      {"department", card.department}})
+                .toJson(QJsonDocument::Compact));
         return m;
     }
     Message& location(const QString& sender, double lat, double lon, const QString& address) {
@@ -83,7 +88,8 @@ public:
             const QString who = speakers.at(random_.bounded(int(speakers.size())));
             const QStringList& pool = chatLines();
             Message& m = text(who, pool.at(random_.bounded(int(pool.size()))));
-            if (i > 2 && random_.bounded(9) == 0) m.replyToMessageId = pending_[pending_.size() - 3].id;
+            if (i > 2 && random_.bounded(9) == 0)
+                m.replyToMessageId = pending_[pending_.size() - 3].id;
             if (random_.bounded(6) == 0) react(m, speakers, 1 + random_.bounded(3));
         }
     }
@@ -92,7 +98,8 @@ public:
                                            QStringLiteral("😂"), QStringLiteral("😮"),
                                            QStringLiteral("🎉")};
         for (int i = 0; i < count && i < people.size(); ++i) {
-            const QString who = people.at((i + random_.bounded(int(people.size()))) % people.size());
+            const QString who =
+                people.at((i + random_.bounded(int(people.size()))) % people.size());
             if (who == m.senderId) continue;
             if (std::none_of(m.reactions.cbegin(), m.reactions.cend(),
                              [&](const Reaction& r) { return r.userId == who; }))
@@ -113,7 +120,8 @@ public:
             Message m = pending_[size_t(i)];
             const qint64 slot = n > 1 ? span * i / (n - 1) : 0;
             // Jitter stays within half a slot, and the last message lands exactly on `to`.
-            const qint64 jitter = n > 1 && i < n - 1 ? random_.bounded(qMax<qint64>(1, span / n / 2)) : 0;
+            const qint64 jitter =
+                n > 1 && i < n - 1 ? random_.bounded(qMax<qint64>(1, span / n / 2)) : 0;
             m.sentAt = from.addMSecs(slot + jitter);
             if (edits_.contains(m.id)) {
                 m.edits.append(Edit{edits_.value(m.id), m.sentAt});
@@ -142,8 +150,13 @@ Attachment storePicture(ServerState& state, const QString& name, int seed) {
     f.data = picturePng(1200, 800, seed);
     f.thumbnail = thumbnailPng(f.data);
     const StoredFile& stored = state.store.addFile(std::move(f));
-    return Attachment{stored.id, stored.fileName, stored.contentType,
-                      QStringLiteral("api/files/%1").arg(stored.id), stored.size, std::nullopt, {}};
+    return Attachment{stored.id,
+                      stored.fileName,
+                      stored.contentType,
+                      QStringLiteral("api/files/%1").arg(stored.id),
+                      stored.size,
+                      std::nullopt,
+                      {}};
 }
 
 Attachment storeDocument(ServerState& state, const QString& name, const QString& type,
@@ -153,8 +166,13 @@ Attachment storeDocument(ServerState& state, const QString& name, const QString&
     f.contentType = type;
     f.data = data;
     const StoredFile& stored = state.store.addFile(std::move(f));
-    return Attachment{stored.id, stored.fileName, stored.contentType,
-                      QStringLiteral("api/files/%1").arg(stored.id), stored.size, std::nullopt, {}};
+    return Attachment{stored.id,
+                      stored.fileName,
+                      stored.contentType,
+                      QStringLiteral("api/files/%1").arg(stored.id),
+                      stored.size,
+                      std::nullopt,
+                      {}};
 }
 
 Member member(const QString& id, bool admin = false, bool founder = false) {
@@ -222,11 +240,14 @@ void seedDemo(ServerState& state) {
         direct.createdAt = start.addDays(-30);
         Conversation& c = store.addConversation(direct);
         History h(state, c, random);
-        h.text(minh, QStringLiteral("Chào Lan, sáng nay em có rảnh không? Anh cần trao đổi về bản build mới."));
+        h.text(minh,
+               QStringLiteral(
+                   "Chào Lan, sáng nay em có rảnh không? Anh cần trao đổi về bản build mới."));
         Message& q = h.text(lan, QStringLiteral("Dạ em rảnh từ 10 giờ ạ. Anh muốn bàn phần nào?"));
         h.text(minh, QStringLiteral("Phần đồng bộ tin nhắn khi mất mạng."), q.id);
         h.chatter({lan, minh}, 12);
-        Message& plan = h.text(minh, QStringLiteral("Lịch phát hành: thứ Sáu tuần này, 17h chốt bản."));
+        Message& plan =
+            h.text(minh, QStringLiteral("Lịch phát hành: thứ Sáu tuần này, 17h chốt bản."));
         h.pin(plan, lan);
         h.react(plan, {lan}, 1);
         h.files(lan, {storePicture(state, QStringLiteral("man-hinh-loi.png"), 1)},
@@ -234,7 +255,8 @@ void seedDemo(ServerState& state) {
         h.text(minh, QStringLiteral("Anh thấy rồi, để anh xem."));
         h.files(minh, {storeDocument(state, QStringLiteral("Kế hoạch kiểm thử quý 4.pdf"),
                                      QStringLiteral("application/pdf"), samplePdf())});
-        Message& edited = h.text(lan, QStringLiteral("Em đã sửa xong lỗi đồng bộ, anh xem giúp em nhé."));
+        Message& edited =
+            h.text(lan, QStringLiteral("Em đã sửa xong lỗi đồng bộ, anh xem giúp em nhé."));
         h.edit(edited, QStringLiteral("Em đã sửa xong lỗi đồng bo"));
         Message& gone = h.text(minh, QStringLiteral("Tin nhắn này sẽ bị xoá"));
         gone.isDeleted = true;
@@ -252,8 +274,8 @@ void seedDemo(ServerState& state) {
     {
         Conversation group;
         group.name = QStringLiteral("Nhóm Phát triển ứng dụng");
-        group.members = {member(lan, true, true), member(minh, true), member(uid("tuan.hoang")),
-                         member(uid("huong.vu")),  member(uid("tam.ha")), member(uid("anh.nguyen")),
+        group.members = {member(lan, true, true), member(minh, true),    member(uid("tuan.hoang")),
+                         member(uid("huong.vu")), member(uid("tam.ha")), member(uid("anh.nguyen")),
                          member(uid("hieu.tran"))};
         group.members[0].isPinned = true;
         group.members[1].isPinned = true;
@@ -262,8 +284,9 @@ void seedDemo(ServerState& state) {
         const QStringList people = c.memberIds();
         History h(state, c, random);
         h.system(lan, QStringLiteral("đã tạo nhóm"));
-        Message& rules = h.text(lan, QStringLiteral("Quy trình phát hành: tạo nhánh release, chạy kiểm thử, "
-                                                    "duyệt mã, rồi mới gộp vào nhánh chính."));
+        Message& rules =
+            h.text(lan, QStringLiteral("Quy trình phát hành: tạo nhánh release, chạy kiểm thử, "
+                                       "duyệt mã, rồi mới gộp vào nhánh chính."));
         h.pin(rules, lan);
         h.chatter(people, 30);
         h.files(uid("huong.vu"),
@@ -278,14 +301,15 @@ void seedDemo(ServerState& state) {
                                false);
         poll.poll->options[0].voterIds = {minh, uid("tuan.hoang"), uid("tam.ha")};
         poll.poll->options[1].voterIds = {uid("huong.vu")};
-        Message& multi = h.poll(minh, QStringLiteral("Tuần sau ai trực hệ thống?"),
-                                {QStringLiteral("Sáng"), QStringLiteral("Chiều"), QStringLiteral("Tối")},
-                                true);
+        Message& multi =
+            h.poll(minh, QStringLiteral("Tuần sau ai trực hệ thống?"),
+                   {QStringLiteral("Sáng"), QStringLiteral("Chiều"), QStringLiteral("Tối")}, true);
         multi.poll->options[0].voterIds = {uid("anh.nguyen")};
         multi.poll->options[2].voterIds = {uid("anh.nguyen"), uid("hieu.tran")};
         h.chatter(people, 30);
-        h.files(uid("tam.ha"), {storeDocument(state, QStringLiteral("Biên bản họp sprint 42.txt"),
-                                              QStringLiteral("text/plain"), meetingNotes().toUtf8())});
+        h.files(uid("tam.ha"),
+                {storeDocument(state, QStringLiteral("Biên bản họp sprint 42.txt"),
+                               QStringLiteral("text/plain"), meetingNotes().toUtf8())});
         Message& done = h.text(minh, QStringLiteral("Bản 26.10 đã lên môi trường thử nghiệm."));
         h.pin(done, minh);
         h.react(done, people, 5);
@@ -306,7 +330,10 @@ void seedDemo(ServerState& state) {
         Conversation& c = store.addConversation(group);
         History h(state, c, random);
         for (const QString& line : announcements())
-            h.text(random.bounded(3) == 0 ? uid("yen.ho") : random.bounded(2) ? hung : uid("mai.pham"), line);
+            h.text(random.bounded(3) == 0 ? uid("yen.ho")
+                   : random.bounded(2)    ? hung
+                                          : uid("mai.pham"),
+                   line);
         h.system(hung, QStringLiteral("đã đóng nhóm"));
         h.store(start, now.addDays(-1));
         settleReceipts(state, c, lan, 3);
@@ -318,8 +345,12 @@ void seedDemo(ServerState& state) {
         group.name = QStringLiteral("Dự án Korvi ERP");
         group.sourceType = QStringLiteral("DA");
         group.sourceCode = QStringLiteral("DA-2026-001");
-        group.members = {member(hung, true, true), member(lan), member(minh),
-                         member(uid("linh.ngo"), true), member(uid("bao.lam")), member(uid("duc.dang"))};
+        group.members = {member(hung, true, true),
+                         member(lan),
+                         member(minh),
+                         member(uid("linh.ngo"), true),
+                         member(uid("bao.lam")),
+                         member(uid("duc.dang"))};
         Conversation& c = store.addConversation(group);
         History h(state, c, random);
         h.system(hung, QStringLiteral("đã tạo nhóm"));
@@ -349,13 +380,16 @@ void seedDemo(ServerState& state) {
     // Teams that lan.tran is not part of, for the other demo users.
     const QList<QPair<QString, QStringList>> teams = {
         {QStringLiteral("Hạ tầng & Vận hành"), ids({"duc.dang", "thao.bui", "nam.do", "minh.le"})},
-        {QStringLiteral("Kinh doanh miền Bắc"), ids({"linh.ngo", "quang.duong", "ha.ly", "hung.nguyen"})},
-        {QStringLiteral("Kế toán - Tài chính"), ids({"bao.lam", "hoa.to", "thanh.chu", "vy.luong", "dung.ta"})},
+        {QStringLiteral("Kinh doanh miền Bắc"),
+         ids({"linh.ngo", "quang.duong", "ha.ly", "hung.nguyen"})},
+        {QStringLiteral("Kế toán - Tài chính"),
+         ids({"bao.lam", "hoa.to", "thanh.chu", "vy.luong", "dung.ta"})},
     };
     for (const auto& team : teams) {
         Conversation group;
         group.name = team.first;
-        for (const QString& m : team.second) group.members.append(member(m, m == team.second.first(), m == team.second.first()));
+        for (const QString& m : team.second)
+            group.members.append(member(m, m == team.second.first(), m == team.second.first()));
         Conversation& c = store.addConversation(group);
         History h(state, c, random);
         h.system(team.second.first(), QStringLiteral("đã tạo nhóm"));

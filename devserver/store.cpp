@@ -134,8 +134,9 @@ QList<const Message*> Store::page(const QString& conversationId,
     const std::deque<Message>& list = messages(conversationId);
     qsizetype end = qsizetype(list.size());
     if (before) {
-        auto it = std::lower_bound(list.cbegin(), list.cend(), *before,
-                                   [](const Message& m, const QDateTime& t) { return m.sentAt < t; });
+        auto it =
+            std::lower_bound(list.cbegin(), list.cend(), *before,
+                             [](const Message& m, const QDateTime& t) { return m.sentAt < t; });
         end = it - list.cbegin();
     }
     QList<const Message*> out;

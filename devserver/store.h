@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <optional>
 
@@ -15,7 +14,15 @@
 namespace devserver {
 
 // Message kinds and conversation kinds travel as these numbers.
-enum MessageKind { kText = 0, kImage = 1, kFile = 2, kSystem = 3, kContact = 4, kLocation = 5, kPoll = 6 };
+enum MessageKind {
+    kText = 0,
+    kImage = 1,
+    kFile = 2,
+    kSystem = 3,
+    kContact = 4,
+    kLocation = 5,
+    kPoll = 6
+};
 enum ConversationKind { kDirect = 0, kGroup = 1 };
 
 struct User {
@@ -26,7 +33,7 @@ struct User {
     QString department;
     QString division;
     QString password;
-    bool hasAvatar = true;  // a generated picture unless removed
+    bool hasAvatar = true;   // a generated picture unless removed
     QByteArray avatarImage;  // uploaded picture, empty for the generated one
     QByteArray avatarType;
     int avatarVersion = 1;
@@ -123,7 +130,7 @@ struct StoredFile {
     QString id;
     QString fileName;
     QString contentType;
-    QByteArray data;       // kept in memory unless diskPath is set
+    QByteArray data;  // kept in memory unless diskPath is set
     QString diskPath;
     QByteArray thumbnail;  // PNG; empty when the file has none
     qint64 size = 0;
@@ -166,8 +173,8 @@ public:
     const std::deque<Message>& messages(const QString& conversationId) const;
     const Message* lastMessage(const QString& conversationId) const;
     // The newest `pageSize` messages sent before `before` (all when absent), oldest first.
-    QList<const Message*> page(const QString& conversationId, const std::optional<QDateTime>& before,
-                               int pageSize) const;
+    QList<const Message*> page(const QString& conversationId,
+                               const std::optional<QDateTime>& before, int pageSize) const;
     QList<const Message*> pinned(const QString& conversationId) const;
     int unreadCount(const Conversation& conversation, const QString& userId) const;
     // Finds a message sent by `senderId` with this client id.
@@ -189,7 +196,7 @@ private:
     QHash<QString, Conversation> conversations_;
     QHash<QString, std::deque<Message>> messages_;
     QHash<QString, QPair<QString, qsizetype>> messageIndex_;  // id → (conversation, position)
-    QHash<QString, QString> clientIds_;                        // sender + '\n' + client id → message id
+    QHash<QString, QString> clientIds_;  // sender + '\n' + client id → message id
     QHash<QString, StoredFile> files_;
 };
 

@@ -12,7 +12,8 @@ QString userFrom(ServerState& state, const QJsonObject& body) {
         const QString id = body.value("userId").toString();
         if (state.store.user(id)) return id;
     } else if (body.value("username").isString()) {
-        if (const User* u = state.store.userByUsername(body.value("username").toString())) return u->id;
+        if (const User* u = state.store.userByUsername(body.value("username").toString()))
+            return u->id;
     } else {
         throw HttpError{400, QStringLiteral("Field 'username' or 'userId' is required")};
     }
@@ -36,17 +37,18 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
     Router& r = state.router;
 
     r.get("test/clock", Access::Public, [&state](const HttpRequest&, const QString&) {
-        return jsonResponse(QJsonObject{{"now", isoTime(state.clock.now())},
-                                        {"offsetMs", state.clock.offsetMs()}});
+        return jsonResponse(
+            QJsonObject{{"now", isoTime(state.clock.now())}, {"offsetMs", state.clock.offsetMs()}});
     });
-    r.post("test/clock", Access::Public, [&state, &server](const HttpRequest& request, const QString&) {
-        const QJsonObject body = bodyObject(request);
-        if (!body.value("shiftMs").isDouble())
-            throw HttpError{400, QStringLiteral("Field 'shiftMs' must be a number")};
-        server.shiftClock(qint64(body.value("shiftMs").toDouble()));
-        return jsonResponse(QJsonObject{{"now", isoTime(state.clock.now())},
-                                        {"offsetMs", state.clock.offsetMs()}});
-    });
+    r.post("test/clock", Access::Public,
+           [&state, &server](const HttpRequest& request, const QString&) {
+               const QJsonObject body = bodyObject(request);
+               if (!body.value("shiftMs").isDouble())
+                   throw HttpError{400, QStringLiteral("Field 'shiftMs' must be a number")};
+               server.shiftClock(qint64(body.value("shiftMs").toDouble()));
+               return jsonResponse(QJsonObject{{"now", isoTime(state.clock.now())},
+                                               {"offsetMs", state.clock.offsetMs()}});
+           });
 
     r.post("test/routes", Access::Public, [&server](const HttpRequest& request, const QString&) {
         const QJsonObject body = bodyObject(request);
@@ -85,28 +87,33 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
         return HttpResponse::noContent();
     });
 
-    r.post("test/hub/drop", Access::Public, [&state, &server](const HttpRequest& request, const QString&) {
-        const QJsonObject body = bodyObject(request);
-        const int n = server.dropUser(userFrom(state, body), body.value("close").toBool(false),
-                                      optionalTextField(body, "error"),
-                                      body.value("allowReconnect").toBool(true));
-        return jsonResponse(QJsonObject{{"connections", n}});
-    });
-    r.post("test/hub/silence", Access::Public, [&state, &server](const HttpRequest& request, const QString&) {
-        const QJsonObject body = bodyObject(request);
-        const int n = server.silenceUser(userFrom(state, body), body.value("silenced").toBool(true));
-        return jsonResponse(QJsonObject{{"connections", n}});
-    });
-    r.post("test/hub/refuse", Access::Public, [&server](const HttpRequest& request, const QString&) {
-        server.refuseHubConnections(intField(bodyObject(request), "ms", 0));
-        return HttpResponse::noContent();
-    });
-    r.post("test/hub/push", Access::Public, [&state, &server](const HttpRequest& request, const QString&) {
-        const QJsonObject body = bodyObject(request);
-        const int n = server.pushEvent(userFrom(state, body), textField(body, "target"),
-                                       arrayField(body, "arguments"));
-        return jsonResponse(QJsonObject{{"connections", n}});
-    });
+    r.post("test/hub/drop", Access::Public,
+           [&state, &server](const HttpRequest& request, const QString&) {
+               const QJsonObject body = bodyObject(request);
+               const int n = server.dropUser(
+                   userFrom(state, body), body.value("close").toBool(false),
+                   optionalTextField(body, "error"), body.value("allowReconnect").toBool(true));
+               return jsonResponse(QJsonObject{{"connections", n}});
+           });
+    r.post("test/hub/silence", Access::Public,
+           [&state, &server](const HttpRequest& request, const QString&) {
+               const QJsonObject body = bodyObject(request);
+               const int n =
+                   server.silenceUser(userFrom(state, body), body.value("silenced").toBool(true));
+               return jsonResponse(QJsonObject{{"connections", n}});
+           });
+    r.post("test/hub/refuse", Access::Public,
+           [&server](const HttpRequest& request, const QString&) {
+               server.refuseHubConnections(intField(bodyObject(request), "ms", 0));
+               return HttpResponse::noContent();
+           });
+    r.post("test/hub/push", Access::Public,
+           [&state, &server](const HttpRequest& request, const QString&) {
+               const QJsonObject body = bodyObject(request);
+               const int n = server.pushEvent(userFrom(state, body), textField(body, "target"),
+                                              arrayField(body, "arguments"));
+               return jsonResponse(QJsonObject{{"connections", n}});
+           });
     r.get("test/online", Access::Public, [&server](const HttpRequest&, const QString&) {
         return jsonResponse(QJsonArray::fromStringList(server.onlineUserIds()));
     });

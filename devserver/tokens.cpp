@@ -78,9 +78,10 @@ TokenService::Check TokenService::checkAccess(const QByteArray& token) const {
     const QJsonValue exp = claims->value("exp");
     if (!exp.isDouble()) return {{}, QStringLiteral("The token has no expiry")};
     if (qint64(exp.toDouble()) <= clock_.now().toSecsSinceEpoch())
-        return {{}, QStringLiteral("The token expired at '%1'")
-                        .arg(QDateTime::fromSecsSinceEpoch(qint64(exp.toDouble()), Qt::UTC)
-                                 .toString(Qt::ISODate))};
+        return {{},
+                QStringLiteral("The token expired at '%1'")
+                    .arg(QDateTime::fromSecsSinceEpoch(qint64(exp.toDouble()), Qt::UTC)
+                             .toString(Qt::ISODate))};
     const QString userId = claims->value("sub").toString();
     if (claims->value("gen").toInt() != generation_.value(userId))
         return {{}, QStringLiteral("The token has been revoked")};

@@ -40,7 +40,8 @@ void registerUserRoutes(ServerState& state) {
     });
 
     r.get("api/users/online", Access::User, [&](const HttpRequest&, const QString&) {
-        return jsonResponse(QJsonArray::fromStringList(state.hub ? state.hub->onlineUserIds() : QStringList()));
+        return jsonResponse(
+            QJsonArray::fromStringList(state.hub ? state.hub->onlineUserIds() : QStringList()));
     });
 
     r.post("api/users/avatar/remove", Access::User, [&](const HttpRequest&, const QString& userId) {
@@ -79,12 +80,14 @@ void registerUserRoutes(ServerState& state) {
                const QJsonObject body = bodyObject(request);
                const QString type = textField(body, "sourceType").trimmed();
                const QString code = textField(body, "sourceCode").trimmed();
-               const bool knownType = std::any_of(store.sourceTypes.cbegin(), store.sourceTypes.cend(),
-                                                  [&](const SourceType& t) { return t.code == type; });
+               const bool knownType =
+                   std::any_of(store.sourceTypes.cbegin(), store.sourceTypes.cend(),
+                               [&](const SourceType& t) { return t.code == type; });
                if (!knownType) throw HttpError{400, QStringLiteral("Loại nhóm không hợp lệ")};
                Conversation* c = store.bySource(type, code);
                if (!c)
-                   throw HttpError{404, QStringLiteral("Không tìm thấy nhóm trao đổi với mã %1").arg(code)};
+                   throw HttpError{
+                       404, QStringLiteral("Không tìm thấy nhóm trao đổi với mã %1").arg(code)};
                if (!c->member(userId)) {
                    const QStringList existing = c->memberIds();
                    c->members.append(Member{userId});
