@@ -4,6 +4,7 @@
 #include "chat_actions.h"
 #include "hub.h"
 #include "json_views.h"
+#include "multipart.h"
 #include "server_state.h"
 
 namespace devserver {
@@ -20,6 +21,15 @@ namespace {
 
 constexpr int kDefaultPageSize = 50;
 constexpr int kMaxPageSize = 200;
+constexpr qint64 kMaxPictureBytes = 10LL * 1024 * 1024;
+
+Conversation& adminGroup(ServerState& state, const HttpRequest& request, const QString& userId) {
+    Conversation& c = memberConversation(state, request.param("id"), userId);
+    if (c.type != kGroup) throw HttpError{400, QStringLiteral("Chỉ nhóm mới có ảnh nhóm")};
+    if (!c.member(userId)->isAdmin)
+        throw HttpError{403, QStringLiteral("Chỉ quản trị viên mới đổi được ảnh nhóm")};
+    return c;
+}
 
 }  // namespace
 
@@ -108,13 +118,22 @@ void registerConversationRoutes(ServerState& state) {
                return HttpResponse::noContent();
            });
 
+    r.post("api/conversations/{id}/avatar", Access::User,
+           [&](const HttpRequest& request, const QString& userId) {
+               Conversation& c = adminGroup(state, request, userId);
+               const FormPart picture =
+                   pictureUpload(request, QStringLiteral("avatar"), kMaxPictureBytes);
+               c.avatarImage = picture.data;
+               c.avatarType = picture.contentType;
+               c.avatarVersion += 1;
+               announceConversation(state, c, QStringLiteral("AddedToConversation"));
+               postSystemMessage(state, c, userId, QStringLiteral("đã đổi ảnh nhóm"));
+               return HttpResponse::noContent();
+           });
+
     r.post("api/conversations/{id}/avatar/remove", Access::User,
            [&](const HttpRequest& request, const QString& userId) {
-               Conversation& c = memberConversation(state, request.param("id"), userId);
-               if (c.type != kGroup)
-                   throw HttpError{400, QStringLiteral("Chỉ nhóm mới có ảnh nhóm")};
-               if (!c.member(userId)->isAdmin)
-                   throw HttpError{403, QStringLiteral("Chỉ quản trị viên mới đổi được ảnh nhóm")};
+               Conversation& c = adminGroup(state, request, userId);
                if (c.avatarImage.isEmpty()) return HttpResponse::noContent();
                c.avatarImage.clear();
                c.avatarVersion += 1;

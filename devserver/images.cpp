@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -122,6 +123,16 @@ QByteArray thumbnailPng(const QByteArray& data, int maxSide) {
     if (image.width() > maxSide || image.height() > maxSide)
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return toPng(image);
+}
+
+QByteArray imageType(const QByteArray& data) {
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    if (format.isEmpty() || !reader.canRead() || reader.size().isEmpty()) return {};
+    return "image/" + (format == "jpg" ? QByteArray("jpeg") : format);
 }
 
 QByteArray samplePdf() {

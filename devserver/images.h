@@ -14,5 +14,7 @@ QByteArray thumbnailPng(const QByteArray& image, int maxSide = 320);
 // A one-page PDF document whose page shows nothing but a coloured band.
 QByteArray samplePdf();
 QString initialsOf(const QString& displayName);
+// The image format of `data` as a MIME type ("image/png" …), empty when it is not a picture.
+QByteArray imageType(const QByteArray& data);
 
 }  // namespace devserver

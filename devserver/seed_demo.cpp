@@ -147,8 +147,14 @@ Attachment storePicture(ServerState& state, const QString& name, int seed) {
     StoredFile f;
     f.fileName = name;
     f.contentType = QStringLiteral("image/png");
-    f.data = picturePng(1200, 800, seed);
-    f.thumbnail = thumbnailPng(f.data);
+    // Drawing is the slow part of seeding; servers started again in one process share it.
+    static QHash<int, QPair<QByteArray, QByteArray>> drawn;
+    if (!drawn.contains(seed)) {
+        const QByteArray picture = picturePng(1200, 800, seed);
+        drawn.insert(seed, {picture, thumbnailPng(picture)});
+    }
+    f.data = drawn.value(seed).first;
+    f.thumbnail = drawn.value(seed).second;
     const StoredFile& stored = state.store.addFile(std::move(f));
     return Attachment{stored.id,
                       stored.fileName,

@@ -3,9 +3,16 @@
 #include "hub.h"
 #include "images.h"
 #include "json_views.h"
+#include "multipart.h"
 #include "server_state.h"
 
 namespace devserver {
+
+namespace {
+
+constexpr qint64 kMaxPictureBytes = 10LL * 1024 * 1024;
+
+}  // namespace
 
 void registerUserRoutes(ServerState& state) {
     Router& r = state.router;
@@ -43,6 +50,18 @@ void registerUserRoutes(ServerState& state) {
         return jsonResponse(
             QJsonArray::fromStringList(state.hub ? state.hub->onlineUserIds() : QStringList()));
     });
+
+    r.post("api/users/avatar", Access::User,
+           [&](const HttpRequest& request, const QString& userId) {
+               const FormPart picture =
+                   pictureUpload(request, QStringLiteral("avatar"), kMaxPictureBytes);
+               User* u = store.user(userId);
+               u->hasAvatar = true;
+               u->avatarImage = picture.data;
+               u->avatarType = picture.contentType;
+               u->avatarVersion += 1;
+               return jsonResponse(QJsonObject{{"avatarUrl", userAvatarUrl(*u, state.baseUrl)}});
+           });
 
     r.post("api/users/avatar/remove", Access::User, [&](const HttpRequest&, const QString& userId) {
         User* u = store.user(userId);

@@ -172,12 +172,18 @@ TEST_F(HubMethodsTest, EditDeletePinAndReactReachTheOtherMember) {
     const QJsonArray pinned = lanHub->events("PinnedMessagesChanged")[0][1].toArray();
     EXPECT_EQ(pinned.first().toObject().value("id").toString(), id);
 
+    expectOk(minhHub->invoke("UnpinMessage", {id, direct}));
+    ASSERT_TRUE(lanHub->waitEvent("PinnedMessagesChanged", 2));
+    EXPECT_EQ(lanHub->events("PinnedMessagesChanged").last()[1].toArray().size(),
+              pinned.size() - 1);
+    expectOk(minhHub->invoke("PinMessage", {id, direct}));
+
     expectRefused(minhHub->invoke("DeleteMessage", {id, direct}), "DeleteMessage");
     expectOk(lanHub->invoke("DeleteMessage", {id, direct}));
     ASSERT_TRUE(minhHub->waitEvent("MessageDeleted"));
     EXPECT_EQ(minhHub->events("MessageDeleted")[0], (QJsonArray{id, direct}));
     // Deleting a pinned message unpins it; the pin the demo already had stays.
-    ASSERT_TRUE(lanHub->waitEvent("PinnedMessagesChanged", 2));
+    ASSERT_TRUE(lanHub->waitEvent("PinnedMessagesChanged", 4));
     const QJsonArray after = lanHub->events("PinnedMessagesChanged").last()[1].toArray();
     EXPECT_EQ(after.size(), pinned.size() - 1);
     for (const QJsonValue& p : after) EXPECT_NE(p.toObject().value("id").toString(), id);
@@ -287,6 +293,34 @@ TEST_F(HubMethodsTest, ReadTypingAndPresence) {
     EXPECT_EQ(lanHub->events("UserOffline")[0], QJsonArray{hung.userId});
     // hung.nguyen left; lan.tran and minh.le stay online.
     EXPECT_EQ(server->onlineUserIds().size(), 2);
+}
+
+TEST_F(HubMethodsTest, MessagesWaitingForAnOfflineMemberAreDeliveredWhenItConnects) {
+    lanHub.reset();
+    lanOther.reset();
+    ASSERT_TRUE(
+        korvi::test::waitUntil([&] { return server->hubConnectionCount(lan.userId) == 0; }));
+    expectOk(minhHub->invoke("SendMessage", {text(direct, "Em có đó không?")}));
+    HubPeer::settle();
+    EXPECT_TRUE(minhHub->events("MessagesDelivered").isEmpty());
+
+    lanHub = connect(lan);
+    ASSERT_TRUE(minhHub->waitEvent("MessagesDelivered"));
+    const QJsonArray delivered = minhHub->events("MessagesDelivered")[0];
+    EXPECT_EQ(delivered[0].toString(), direct);
+    EXPECT_EQ(delivered[1].toArray(), QJsonArray{lan.userId});
+}
+
+TEST_F(HubMethodsTest, HiddenConversationReturnsWithTheNextMessage) {
+    ASSERT_EQ(http->post("api/conversations/" + direct + "/hide", {}, lan.accessToken).status, 204);
+    auto listed = [&] {
+        for (const QJsonValue& v : http->get("api/conversations", lan.accessToken).array())
+            if (v.toObject().value("id").toString() == direct) return true;
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    sendAndGetEcho("Lại là anh đây");
+    EXPECT_TRUE(listed());
 }
 
 TEST_F(HubMethodsTest, OpenDirectCreatesOnceAndRefusesSelf) {

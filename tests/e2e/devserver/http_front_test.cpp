@@ -1,0 +1,136 @@
+// The HTTP layer over raw sockets: body framings, 100-continue, keep-alive and bad heads.
+#include <QHttpMultiPart>
+#include <QTcpSocket>
+
+#include "devserver_fixture.h"
+
+namespace devserver::test {
+namespace {
+
+class HttpFrontTest : public DevServerTest {
+protected:
+    // Writes `request` and collects what comes back until `done` says the answer is complete.
+    QByteArray exchange(QTcpSocket& socket, const QByteArray& request,
+                        const std::function<bool(const QByteArray&)>& done) {
+        socket.write(request);
+        QByteArray answer;
+        korvi::test::waitUntil(
+            [&] {
+                answer += socket.readAll();
+                return done(answer) || socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            3000);
+        return answer;
+    }
+    static bool hasBody(const QByteArray& answer) {
+        const qsizetype end = answer.indexOf("\r\n\r\n");
+        const qsizetype at = answer.indexOf("Content-Length: ");
+        if (end < 0 || at < 0) return false;
+        const int length = answer.mid(at + 16, answer.indexOf("\r\n", at) - at - 16).toInt();
+        return answer.size() >= end + 4 + length;
+    }
+    static QByteArray loginHead(const QByteArray& framing) {
+        return "POST /api/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
+               framing;
+    }
+};
+
+TEST_F(HttpFrontTest, ChunkedBodiesAndExpectContinue) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    const QByteArray json = R"({"username":"lan.tran","password":"demo"})";
+
+    const QByteArray chunked =
+        exchange(socket,
+                 loginHead("Transfer-Encoding: chunked\r\n\r\n") + "10\r\n" + json.left(16) +
+                     "\r\n" + QByteArray::number(json.size() - 16, 16) + ";ext=1\r\n" +
+                     json.mid(16) + "\r\n0\r\n\r\n",
+                 hasBody);
+    EXPECT_TRUE(chunked.startsWith("HTTP/1.1 200 OK")) << chunked.left(200).constData();
+
+    // The server invites the body, then answers on the same connection.
+    const QByteArray invited = exchange(socket,
+                                        loginHead("Expect: 100-continue\r\nContent-Length: " +
+                                                  QByteArray::number(json.size()) + "\r\n\r\n"),
+                                        [](const QByteArray& a) { return a.contains("\r\n\r\n"); });
+    EXPECT_EQ(invited, "HTTP/1.1 100 Continue\r\n\r\n");
+    const QByteArray answered = exchange(socket, json, hasBody);
+    EXPECT_TRUE(answered.startsWith("HTTP/1.1 200 OK")) << answered.left(200).constData();
+}
+
+TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrder) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    const QByteArray get = "GET /api/chat-settings HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray both = exchange(socket, get + "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n",
+                                     [](const QByteArray& a) { return a.contains("Not Found"); });
+    EXPECT_TRUE(both.startsWith("HTTP/1.1 401 Unauthorized"));
+    EXPECT_GT(both.indexOf("HTTP/1.1 404 Not Found"), 0);
+}
+
+TEST_F(HttpFrontTest, BrokenHeadsGet400AndAClose) {
+    const QByteArray cases[] = {
+        "GARBAGE\r\n\r\n",
+        "GET /api/chat-settings HTTP/1.1\r\n\r\n",  // no Host
+        "GET /api/chat-settings HTTP/1.1\r\nHost: x\r\nNo colon\r\n\r\n",
+        "POST /api/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n",
+        "POST /api/auth/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+    };
+    for (const QByteArray& request : cases) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        const QByteArray answer =
+            exchange(socket, request, [](const QByteArray&) { return false; });
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 Bad Request")) << request.constData();
+        EXPECT_TRUE(answer.contains("Connection: close"));
+        EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+    }
+}
+
+TEST_F(HttpFrontTest, PictureUploadsAsMultipartForms) {
+    const Session lan = http->login("lan.tran");
+    auto upload = [&](const QString& path, const QByteArray& bytes) {
+        QNetworkAccessManager nam;
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       R"(form-data; name="avatar"; filename="ảnh.png")");
+        part.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+        part.setBody(bytes);
+        form->append(part);
+        QNetworkRequest request(server->url().resolved(QUrl(path)));
+        request.setRawHeader("Authorization", "Bearer " + lan.accessToken.toUtf8());
+        QNetworkReply* reply = nam.post(request, form);
+        form->setParent(reply);
+        korvi::test::waitUntil([&] { return reply->isFinished(); });
+        HttpResult r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     reply->readAll(),
+                     {},
+                     {}};
+        reply->deleteLater();
+        return r;
+    };
+    const QByteArray png = http->get("api/users/" + server->userIdOf("minh.le") + "/avatar").body;
+    const HttpResult mine = upload("api/users/avatar", png);
+    ASSERT_EQ(mine.status, 200) << mine.text().toStdString();
+    EXPECT_EQ(http->get(mine.object().value("avatarUrl").toString()).body, png);
+    EXPECT_EQ(upload("api/users/avatar", "not a picture").status, 400);
+
+    QString group;
+    for (const QJsonValue& v : http->get("api/conversations", lan.accessToken).array())
+        if (v.toObject().value("name") == QStringLiteral("Nhóm Phát triển ứng dụng"))
+            group = v.toObject().value("id").toString();
+    EXPECT_EQ(upload("api/conversations/" + group + "/avatar", png).status, 204);
+    const HttpResult picture = http->get("api/conversations/" + group + "/avatar");
+    EXPECT_EQ(picture.body, png);
+    EXPECT_EQ(
+        http->post("api/conversations/" + group + "/avatar/remove", {}, lan.accessToken).status,
+        204);
+    EXPECT_EQ(http->get("api/conversations/" + group + "/avatar").status, 404);
+}
+
+}  // namespace
+}  // namespace devserver::test
