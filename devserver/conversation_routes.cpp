@@ -123,8 +123,15 @@ void registerConversationRoutes(ServerState& state) {
                Conversation& c = adminGroup(state, request, userId);
                const FormPart picture =
                    pictureUpload(request, QStringLiteral("avatar"), kMaxPictureBytes);
-               c.avatarImage = picture.data;
-               c.avatarType = picture.contentType;
+               c.avatarFileId =
+                   saveUpload(state, StoredFile{{},
+                                                picture.fileName,
+                                                QString::fromLatin1(picture.contentType),
+                                                picture.data,
+                                                {},
+                                                {},
+                                                0})
+                       .id;
                c.avatarVersion += 1;
                announceConversation(state, c, QStringLiteral("AddedToConversation"));
                postSystemMessage(state, c, userId, QStringLiteral("đã đổi ảnh nhóm"));
@@ -134,8 +141,8 @@ void registerConversationRoutes(ServerState& state) {
     r.post("api/conversations/{id}/avatar/remove", Access::User,
            [&](const HttpRequest& request, const QString& userId) {
                Conversation& c = adminGroup(state, request, userId);
-               if (c.avatarImage.isEmpty()) return HttpResponse::noContent();
-               c.avatarImage.clear();
+               if (c.avatarFileId.isEmpty()) return HttpResponse::noContent();
+               c.avatarFileId.clear();
                c.avatarVersion += 1;
                announceConversation(state, c, QStringLiteral("AddedToConversation"));
                postSystemMessage(state, c, userId, QStringLiteral("đã xoá ảnh nhóm"));
@@ -146,12 +153,9 @@ void registerConversationRoutes(ServerState& state) {
     r.get("api/conversations/{id}/avatar", Access::Public,
           [&](const HttpRequest& request, const QString&) {
               const Conversation* c = store.conversation(request.param("id"));
-              if (!c || c->avatarImage.isEmpty())
+              if (!c || c->avatarFileId.isEmpty())
                   throw HttpError{404, QStringLiteral("Không có ảnh nhóm")};
-              HttpResponse response = HttpResponse::bytes(c->avatarImage, c->avatarType);
-              response.headers.append(
-                  qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=3600")));
-              return response;
+              return servePicture(state, c->avatarFileId);
           });
 }
 

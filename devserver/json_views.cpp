@@ -30,7 +30,7 @@ QString conversationAvatarUrl(const Store& store, const Conversation& c, const Q
                 if (const User* u = store.user(m.userId)) return userAvatarUrl(*u, base);
         return {};
     }
-    if (c.avatarImage.isEmpty()) return {};
+    if (c.avatarFileId.isEmpty()) return {};
     return base + QStringLiteral("api/conversations/%1/avatar?v=%2").arg(c.id).arg(c.avatarVersion);
 }
 

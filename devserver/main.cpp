@@ -1,17 +1,14 @@
 // chat-devserver: the reference chat server for the demo, tests and benchmarks.
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTextStream>
 
 #include "dev_server.h"
-#include "server_state.h"
 
 int main(int argc, char** argv) {
-    // Pictures are drawn with QPainter; a GUI application without a screen is enough.
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    // Pictures are drawn without fonts, so no GUI application (and no screen) is needed.
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chat-devserver"));
 
     QCommandLineParser parser;

@@ -43,6 +43,11 @@ void registerUserRoutes(ServerState& state);
 void registerFileRoutes(ServerState& state);
 void registerTestControlRoutes(ServerState& state, DevServer& server);
 
+// Files: uploads go to the data folder when there is one, otherwise they stay in memory.
+StoredFile& saveUpload(ServerState& state, StoredFile file);
+QByteArray fileContent(const StoredFile& file);  // throws HttpError(500) when unreadable
+HttpResponse servePicture(ServerState& state, const QString& fileId);
+
 // Seeds.
 void seedDemo(ServerState& state);
 

@@ -33,9 +33,8 @@ struct User {
     QString department;
     QString division;
     QString password;
-    bool hasAvatar = true;   // a generated picture unless removed
-    QByteArray avatarImage;  // uploaded picture, empty for the generated one
-    QByteArray avatarType;
+    bool hasAvatar = true;  // a generated picture unless removed
+    QString avatarFileId;   // uploaded picture; the generated one when empty
     int avatarVersion = 1;
 };
 
@@ -112,8 +111,7 @@ struct Conversation {
     QString id;
     int type = kGroup;
     QString name;
-    QByteArray avatarImage;  // group picture; none when empty
-    QByteArray avatarType;
+    QString avatarFileId;  // group picture; none when empty
     int avatarVersion = 0;
     bool isLocked = false;
     QList<Member> members;

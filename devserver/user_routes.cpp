@@ -51,22 +51,28 @@ void registerUserRoutes(ServerState& state) {
             QJsonArray::fromStringList(state.hub ? state.hub->onlineUserIds() : QStringList()));
     });
 
-    r.post("api/users/avatar", Access::User,
-           [&](const HttpRequest& request, const QString& userId) {
-               const FormPart picture =
-                   pictureUpload(request, QStringLiteral("avatar"), kMaxPictureBytes);
-               User* u = store.user(userId);
-               u->hasAvatar = true;
-               u->avatarImage = picture.data;
-               u->avatarType = picture.contentType;
-               u->avatarVersion += 1;
-               return jsonResponse(QJsonObject{{"avatarUrl", userAvatarUrl(*u, state.baseUrl)}});
-           });
+    r.post(
+        "api/users/avatar", Access::User, [&](const HttpRequest& request, const QString& userId) {
+            const FormPart picture =
+                pictureUpload(request, QStringLiteral("avatar"), kMaxPictureBytes);
+            User* u = store.user(userId);
+            u->hasAvatar = true;
+            u->avatarFileId = saveUpload(state, StoredFile{{},
+                                                           picture.fileName,
+                                                           QString::fromLatin1(picture.contentType),
+                                                           picture.data,
+                                                           {},
+                                                           {},
+                                                           0})
+                                  .id;
+            u->avatarVersion += 1;
+            return jsonResponse(QJsonObject{{"avatarUrl", userAvatarUrl(*u, state.baseUrl)}});
+        });
 
     r.post("api/users/avatar/remove", Access::User, [&](const HttpRequest&, const QString& userId) {
         User* u = store.user(userId);
         u->hasAvatar = false;
-        u->avatarImage.clear();
+        u->avatarFileId.clear();
         u->avatarVersion += 1;
         return HttpResponse::noContent();
     });
@@ -75,9 +81,8 @@ void registerUserRoutes(ServerState& state) {
     r.get("api/users/{id}/avatar", Access::Public, [&](const HttpRequest& request, const QString&) {
         const User* u = store.user(request.param("id"));
         if (!u || !u->hasAvatar) throw HttpError{404, QStringLiteral("Không có ảnh đại diện")};
-        HttpResponse response = u->avatarImage.isEmpty()
-                                    ? HttpResponse::bytes(avatarPng(u->displayName), "image/png")
-                                    : HttpResponse::bytes(u->avatarImage, u->avatarType);
+        if (!u->avatarFileId.isEmpty()) return servePicture(state, u->avatarFileId);
+        HttpResponse response = HttpResponse::bytes(avatarPng(u->displayName), "image/png");
         response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=3600")));
         return response;
     });

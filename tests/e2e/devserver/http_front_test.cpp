@@ -1,6 +1,8 @@
 // The HTTP layer over raw sockets: body framings, 100-continue, keep-alive and bad heads.
+#include <QDir>
 #include <QHttpMultiPart>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include "devserver_fixture.h"
 
@@ -90,28 +92,33 @@ TEST_F(HttpFrontTest, BrokenHeadsGet400AndAClose) {
     }
 }
 
+// Sends `bytes` as the file field "avatar" of a multipart form, as the client's uploads do.
+HttpResult uploadPicture(const QUrl& url, const QString& token, const QByteArray& bytes) {
+    QNetworkAccessManager nam;
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   R"(form-data; name="avatar"; filename="ảnh.png")");
+    part.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+    part.setBody(bytes);
+    form->append(part);
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = nam.post(request, form);
+    form->setParent(reply);
+    korvi::test::waitUntil([&] { return reply->isFinished(); });
+    HttpResult r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                 reply->readAll(),
+                 {},
+                 {}};
+    reply->deleteLater();
+    return r;
+}
+
 TEST_F(HttpFrontTest, PictureUploadsAsMultipartForms) {
     const Session lan = http->login("lan.tran");
     auto upload = [&](const QString& path, const QByteArray& bytes) {
-        QNetworkAccessManager nam;
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       R"(form-data; name="avatar"; filename="ảnh.png")");
-        part.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
-        part.setBody(bytes);
-        form->append(part);
-        QNetworkRequest request(server->url().resolved(QUrl(path)));
-        request.setRawHeader("Authorization", "Bearer " + lan.accessToken.toUtf8());
-        QNetworkReply* reply = nam.post(request, form);
-        form->setParent(reply);
-        korvi::test::waitUntil([&] { return reply->isFinished(); });
-        HttpResult r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                     reply->readAll(),
-                     {},
-                     {}};
-        reply->deleteLater();
-        return r;
+        return uploadPicture(server->url().resolved(QUrl(path)), lan.accessToken, bytes);
     };
     const QByteArray png = http->get("api/users/" + server->userIdOf("minh.le") + "/avatar").body;
     const HttpResult mine = upload("api/users/avatar", png);
@@ -130,6 +137,27 @@ TEST_F(HttpFrontTest, PictureUploadsAsMultipartForms) {
         http->post("api/conversations/" + group + "/avatar/remove", {}, lan.accessToken).status,
         204);
     EXPECT_EQ(http->get("api/conversations/" + group + "/avatar").status, 404);
+}
+
+TEST(DevServerDataDir, UploadsAreKeptInTheDataFolder) {
+    QTemporaryDir dir;
+    DevServerOptions options;
+    options.seed = QStringLiteral("demo");
+    options.dataDir = dir.path();
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+    Http http(server.url());
+    const Session lan = http.login("lan.tran");
+    const QByteArray png = http.get("api/users/" + lan.userId + "/avatar").body;
+    const HttpResult r =
+        uploadPicture(server.url().resolved(QUrl("api/users/avatar")), lan.accessToken, png);
+    ASSERT_EQ(r.status, 200);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile kept(QDir(dir.path()).filePath(files.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), png);
+    EXPECT_EQ(http.get(r.object().value("avatarUrl").toString()).body, png);
 }
 
 }  // namespace
