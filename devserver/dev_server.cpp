@@ -1,6 +1,8 @@
 #include "dev_server.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "hub.h"
@@ -73,8 +75,31 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerConversationMethods(*hub_, state);
     registerGroupMethods(*hub_, state);
 
-    front_->setUpgradeHandler(
-        [this](const HttpRequest& head, QTcpSocket* socket) { hub_->handleUpgrade(head, socket); });
+    // Forced answers apply to the hub's opening request too, so reconnection can be tested
+    // against a proxy that answers 502 or is slow.
+    front_->setUpgradeHandler([this](const HttpRequest& head, QTcpSocket* socket) {
+        HttpRequest request = head;
+        request.routePattern = request.path;
+        const std::optional<ForcedRoute> forced = takeForced(*state_, request);
+        QPointer<QTcpSocket> guard(socket);
+        auto answer = [this, request, forced, guard] {
+            if (!guard) return;
+            if (forced && forced->status > 0) {
+                HttpResponse response{forced->status, forced->contentType, forced->body, {}};
+                if (forced->body.isEmpty()) response.contentType.clear();
+                connect(guard, &QTcpSocket::disconnected, guard, &QObject::deleteLater);
+                HttpFront::answerAndClose(guard, response);
+                return;
+            }
+            hub_->handleUpgrade(request, guard);
+        };
+        if (forced && forced->delayMs > 0) {
+            socket->setParent(this);
+            QTimer::singleShot(forced->delayMs, this, answer);
+        } else {
+            answer();
+        }
+    });
     front_->setRequestHandler([this](HttpRequest& request, Reply reply) {
         ServerState& s = *state_;
         const Router::Match match = s.router.find(request.method, request.path);

@@ -202,7 +202,7 @@ void HttpFront::close() {
     server_->close();
 }
 
-void HttpFront::refuseUpgrade(QTcpSocket* socket, const HttpResponse& response) {
+void HttpFront::answerAndClose(QTcpSocket* socket, const HttpResponse& response) {
     socket->write(serializeResponse(response, false));
     socket->disconnectFromHost();
 }
@@ -228,13 +228,13 @@ void HttpFront::process(QTcpSocket* socket) {
     const qsizetype headEnd = peeked.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         if (available > kMaxHeadBytes)
-            refuseUpgrade(socket,
-                          HttpResponse::text(431, QStringLiteral("Request head too large")));
+            answerAndClose(socket,
+                           HttpResponse::text(431, QStringLiteral("Request head too large")));
         return;
     }
     Head head = parseHead(peeked, headEnd);
     if (!head.error.isEmpty()) {
-        refuseUpgrade(socket, HttpResponse::text(400, head.error));
+        answerAndClose(socket, HttpResponse::text(400, head.error));
         return;
     }
     HttpRequest& request = head.request;
@@ -252,21 +252,21 @@ void HttpFront::process(QTcpSocket* socket) {
     const QByteArray transferEncoding = request.header("transfer-encoding").toLower();
     if (!transferEncoding.isEmpty()) {
         if (transferEncoding != "chunked") {
-            refuseUpgrade(socket,
-                          HttpResponse::text(501, QStringLiteral("Unsupported transfer encoding")));
+            answerAndClose(
+                socket, HttpResponse::text(501, QStringLiteral("Unsupported transfer encoding")));
             return;
         }
         const QByteArray all = socket->peek(available);
         const qsizetype used = decodeChunked(all, head.length, &request.body);
         if (used < 0) {
-            refuseUpgrade(socket,
-                          HttpResponse::text(400, QStringLiteral("Malformed chunked body")));
+            answerAndClose(socket,
+                           HttpResponse::text(400, QStringLiteral("Malformed chunked body")));
             return;
         }
         if (used == 0) {
             if (available > maxBodyBytes_ + kMaxHeadBytes)
-                refuseUpgrade(socket,
-                              HttpResponse::text(413, QStringLiteral("Request body too large")));
+                answerAndClose(socket,
+                               HttpResponse::text(413, QStringLiteral("Request body too large")));
             else if (request.header("expect").toLower() == "100-continue" &&
                      !socket->property(kContinued).toBool()) {
                 socket->setProperty(kContinued, true);
@@ -282,14 +282,14 @@ void HttpFront::process(QTcpSocket* socket) {
             bool ok = false;
             length = request.header("content-length").toLongLong(&ok);
             if (!ok || length < 0) {
-                refuseUpgrade(socket,
-                              HttpResponse::text(400, QStringLiteral("Malformed Content-Length")));
+                answerAndClose(socket,
+                               HttpResponse::text(400, QStringLiteral("Malformed Content-Length")));
                 return;
             }
         }
         if (length > maxBodyBytes_) {
-            refuseUpgrade(socket,
-                          HttpResponse::text(413, QStringLiteral("Request body too large")));
+            answerAndClose(socket,
+                           HttpResponse::text(413, QStringLiteral("Request body too large")));
             return;
         }
         if (available < head.length + length) {

@@ -74,8 +74,8 @@ public:
     void setUpgradeHandler(UpgradeHandler handler) { upgradeHandler_ = std::move(handler); }
     void setMaxBodyBytes(qint64 bytes) { maxBodyBytes_ = bytes; }
 
-    // Writes a status answer on a socket that was handed to the upgrade handler and closes it.
-    static void refuseUpgrade(QTcpSocket* socket, const HttpResponse& response);
+    // Writes an answer on a raw socket (a refused upgrade, a broken request) and closes it.
+    static void answerAndClose(QTcpSocket* socket, const HttpResponse& response);
 
 private:
     void onNewConnection();

@@ -20,7 +20,7 @@ QString peerKey(const QHostAddress& address, quint16 port) {
 
 void refuse(QTcpSocket* socket, HttpResponse response) {
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    HttpFront::refuseUpgrade(socket, response);
+    HttpFront::answerAndClose(socket, response);
 }
 
 [[noreturn]] void bindingFailure(const QString& detail) {

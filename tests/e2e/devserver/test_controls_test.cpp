@@ -136,6 +136,14 @@ TEST_F(TestControlsTest, RefusedHubConnectionsForAWhile) {
     EXPECT_TRUE(accepted.open(server->url(), lan.accessToken));
 }
 
+TEST_F(TestControlsTest, ForcedAnswerOnTheHubOpeningRequest) {
+    server->forceRoute({"hubs/chat", {}, 502, "<html>Bad Gateway</html>", "text/html", 0, 1});
+    HubPeer refused;
+    EXPECT_FALSE(refused.open(server->url(), lan.accessToken));
+    HubPeer accepted;
+    EXPECT_TRUE(accepted.open(server->url(), lan.accessToken));
+}
+
 TEST_F(TestControlsTest, PushAnyEventToAUser) {
     auto a = connect(lan);
     auto b = connect(minh);
