@@ -12,9 +12,20 @@
 #include <memory>
 #include <optional>
 
+#include "models/attachment_dto.h"
+#include "models/chat_settings_dto.h"
+#include "models/contact_dto.h"
+#include "models/conversation_dto.h"
+#include "models/message_details_dto.h"
+#include "models/message_dto.h"
+#include "models/model_enums.h"
+#include "models/reaction_dto.h"
+#include "models/storage_item.h"
 #include "services/api_exception.h"
+#include "services/api_results.h"
 #include "services/http_client.h"
 #include "services/shared_flight.h"
+#include "services/upload_source.h"
 
 class AppSession;
 
@@ -55,6 +66,84 @@ public:
 
     // For tests: how many refresh requests reached the server from this client.
     int refreshRequestsSent() const { return m_refreshRequestsSent; }
+
+    // ---- Endpoint catalogue --------------------------------------------------------------
+    // Each operation throws ApiException with its own fallback text when the request fails, and
+    // a decoding error (std::runtime_error) when the answer has the wrong shape.
+
+    // Conversations and messages (api_conversations.cpp).
+    QCoro::Task<QList<ConversationDto>> getConversations();
+    // Fifty messages, older than `before` when given.
+    QCoro::Task<QList<MessageDto>> getMessages(QString conversationId,
+                                               std::optional<QDateTime> before = {});
+    QCoro::Task<QList<MessageDto>> getPinnedMessages(QString conversationId);
+    QCoro::Task<ReceiptMap> getReceipts(QString conversationId);
+    QCoro::Task<LibraryPage> getLibrary(QString conversationId, LibraryKind kind,
+                                        LibraryFilter filter, int pageSize,
+                                        std::optional<QDateTime> before = {});
+    QCoro::Task<void> hideConversation(QString conversationId);
+    // No end time unmutes.
+    QCoro::Task<void> muteConversation(QString conversationId, std::optional<QDateTime> until);
+    QCoro::Task<void> pinConversation(QString conversationId, bool isPinned);
+    QCoro::Task<void> uploadGroupAvatar(QString conversationId, QString imagePath);
+    QCoro::Task<void> removeGroupAvatar(QString conversationId);
+    QCoro::Task<MessageDetailsDto> getMessageDetails(QString messageId);
+    QCoro::Task<QList<ReactionUserDto>> getReactions(QString messageId);
+
+    // Users, settings and source groups (api_users.cpp).
+    QCoro::Task<QList<DepartmentGroup>> getContacts();
+    QCoro::Task<QSet<QString>> getOnlineUserIds();
+    // The new picture's address, when the server gives one.
+    QCoro::Task<std::optional<QString>> uploadAvatar(QString imagePath);
+    QCoro::Task<void> removeAvatar();
+    QCoro::Task<ChatSettingsDto> getChatSettings();
+    QCoro::Task<QList<SourceTypeDto>> getSourceTypes();
+    // The joined conversation's id ("" when the server names none).
+    QCoro::Task<QString> joinSourceConversation(QString sourceType, QString sourceCode);
+
+    // Uploads (api_files.cpp). `progress` gets (bytes sent, total bytes).
+    using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
+    QCoro::Task<AttachmentDto> uploadFile(QString conversationId, UploadSource source,
+                                          UploadProgress progress = {});
+    QCoro::Task<StorageUploadDto> uploadStorageFile(UploadSource source,
+                                                    UploadProgress progress = {});
+
+    // Personal storage (api_storage.cpp).
+    QCoro::Task<StoragePage> getStorageItems(StorageFilter filter,
+                                             std::optional<QDateTime> before = {});
+    QCoro::Task<StorageItemDto> createStorageItem(QList<StorageUploadDto> files,
+                                                  std::optional<QString> content,
+                                                  QStringList tags = {});
+    QCoro::Task<StorageItemDto> updateStorageItem(QString itemId, std::optional<QString> content,
+                                                  QStringList tags);
+    // To the trash.
+    QCoro::Task<StorageItemDto> deleteStorageItem(QString itemId);
+    QCoro::Task<StorageItemDto> restoreStorageItem(QString itemId);
+    // For ever.
+    QCoro::Task<void> purgeStorageItem(QString itemId);
+    // One file of the item, or all of them without `fileId`.
+    QCoro::Task<QList<AttachmentDto>> copyStorageItemToChat(QString itemId, QString conversationId,
+                                                            std::optional<QString> fileId = {});
+    // One attachment, or the whole message without `attachmentId`.
+    QCoro::Task<StorageItemDto> saveMessageToStorage(QString messageId,
+                                                     std::optional<QString> attachmentId = {});
+    QCoro::Task<QList<StorageItemDto>> deleteStorageItems(QStringList itemIds);
+    QCoro::Task<QList<StorageItemDto>> restoreStorageItems(QStringList itemIds);
+    QCoro::Task<QList<StorageItemDto>> addStorageTags(QStringList itemIds, QStringList tags);
+    QCoro::Task<void> purgeStorageItems(QStringList itemIds);
+    // How many items the server purged.
+    QCoro::Task<qint64> emptyStorageTrash();
+    QCoro::Task<QList<StorageTagDto>> getStorageTags();
+    QCoro::Task<StorageUsageDto> getStorageUsage();
+
+private:
+    using FormFields = QList<std::pair<QString, QString>>;
+    // Gives the answer object of an upload; `fields` follow the file in the form.
+    QCoro::Task<QJsonObject> _upload(QString path, UploadSource source, UploadProgress progress,
+                                     FormFields fields);
+    QCoro::Task<QJsonObject> _uploadInChunks(QString path, UploadSource source,
+                                             UploadProgress progress, FormFields fields);
+    // ---- End of the endpoint catalogue ---------------------------------------------------
 
 Q_SIGNALS:
     void sessionExpired();

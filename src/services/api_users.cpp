@@ -1,0 +1,55 @@
+// Users, chat settings and source groups of the endpoint catalogue.
+#include "services/api_service.h"
+#include "services/api_support.h"
+
+using namespace api_support;
+
+QCoro::Task<QList<DepartmentGroup>> ApiService::getContacts() {
+    const QJsonArray list = co_await _getList(QString::fromUtf8("api/users/contacts"),
+                                              QString::fromUtf8("Lỗi tải danh bạ"));
+    co_return records<DepartmentGroup>(list, QLatin1String("contacts"));
+}
+
+QCoro::Task<QSet<QString>> ApiService::getOnlineUserIds() {
+    const QJsonArray list = co_await _getList(QString::fromUtf8("api/users/online"),
+                                              QString::fromUtf8("Lỗi tải trạng thái online"));
+    QSet<QString> ids;
+    for (const QJsonValue& id : list) ids.insert(json_utils::toStr(id));
+    co_return ids;
+}
+
+QCoro::Task<std::optional<QString>> ApiService::uploadAvatar(QString imagePath) {
+    const QString fallback = QString::fromUtf8("Lỗi cập nhật ảnh đại diện");
+    HttpRequest request = post(QString::fromUtf8("api/users/avatar"));
+    request.multipart = avatarForm(imagePath, fallback);
+    const QByteArray body = co_await fetch(*this, std::move(request), fallback);
+    co_return json_utils::toOptStr(objectOf(body).value(QLatin1String("avatarUrl")));
+}
+
+QCoro::Task<void> ApiService::removeAvatar() {
+    const QString fallback = QString::fromUtf8("Lỗi xoá ảnh đại diện");
+    co_await fetch(*this, post(QString::fromUtf8("api/users/avatar/remove")), fallback);
+}
+
+QCoro::Task<ChatSettingsDto> ApiService::getChatSettings() {
+    const QString fallback = QString::fromUtf8("Lỗi tải cài đặt chat");
+    const QByteArray body =
+        co_await fetch(*this, get(QString::fromUtf8("api/chat-settings")), fallback);
+    co_return record<ChatSettingsDto>(objectOf(body), QLatin1String("chat settings"));
+}
+
+QCoro::Task<QList<SourceTypeDto>> ApiService::getSourceTypes() {
+    const QJsonArray list = co_await _getList(QString::fromUtf8("api/source-conversations/types"),
+                                              QString::fromUtf8("Lỗi tải danh sách loại nhóm"));
+    co_return records<SourceTypeDto>(list, QLatin1String("source types"));
+}
+
+QCoro::Task<QString> ApiService::joinSourceConversation(QString sourceType, QString sourceCode) {
+    const QString fallback = QString::fromUtf8("Lỗi tham gia nhóm trao đổi");
+    QJsonObject body;
+    body.insert(QLatin1String("sourceType"), sourceType);
+    body.insert(QLatin1String("sourceCode"), sourceCode);
+    const QByteArray answer = co_await fetch(
+        *this, post(QString::fromUtf8("api/source-conversations/join"), body), fallback);
+    co_return json_utils::toStr(objectOf(answer).value(QLatin1String("conversationId")));
+}

@@ -1,0 +1,44 @@
+#include "services/upload_source.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+UploadSource UploadSource::fromFile(const QString& path) {
+    const QFileInfo info(path);
+    UploadSource source;
+    source.name = info.fileName();
+    source.fileSize = info.size();
+    source.openRead = [path]() -> std::unique_ptr<QIODevice> {
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly)) return nullptr;
+        return file;
+    };
+    return source;
+}
+
+UploadSource UploadSource::fromBytes(const QString& name, const QByteArray& bytes) {
+    UploadSource source;
+    source.name = name;
+    source.fileSize = bytes.size();
+    source.openRead = [bytes]() -> std::unique_ptr<QIODevice> {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    };
+    return source;
+}
+
+QString UploadSource::mediaType() const {
+    return mediaTypeForName(name);
+}
+
+QString mediaTypeForName(const QString& name) {
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return QString::fromLatin1(UploadSource::kDefaultMediaType);
+    return type.name();
+}
