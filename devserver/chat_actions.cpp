@@ -12,7 +12,13 @@ Message& postMessage(ServerState& state, Message message) {
     Store& store = state.store;
     Message& stored = store.appendMessage(std::move(message));
     Conversation* c = store.conversation(stored.conversationId);
-    if (!c || !state.hub) return stored;
+    if (!c) return stored;
+    // Writing in a conversation means having read it.
+    if (Member* sender = c->member(stored.senderId); sender && stored.type != kSystem) {
+        sender->lastReadAt = stored.sentAt;
+        sender->lastDeliveredAt = stored.sentAt;
+    }
+    if (!state.hub) return stored;
     const QStringList members = c->memberIds();
     const QString base = state.baseUrl;
     state.hub->sendEach(members, QStringLiteral("ReceiveMessage"), [&](const QString& viewer) {

@@ -245,4 +245,17 @@ int DevServer::hubConnectionCount(const QString& userId) const {
     return hub_->connectionCount(userId);
 }
 
+QString DevServer::addUser(const QString& username, const QString& displayName,
+                           const QString& password, const QString& department,
+                           const QString& division) {
+    User user;
+    user.username = username;
+    user.displayName = displayName;
+    user.password = password;
+    user.department = department;
+    user.division = division;
+    user.email = username + QStringLiteral("@korvi.vn");
+    return state_->store.addUser(user).id;
+}
+
 }  // namespace devserver

@@ -73,6 +73,11 @@ public:
     QStringList onlineUserIds() const;
     int hubConnectionCount(const QString& userId) const;
 
+    // Adds a user to the directory (for tests that start from the empty seed); gives its id.
+    QString addUser(const QString& username, const QString& displayName,
+                    const QString& password = QStringLiteral("demo"),
+                    const QString& department = {}, const QString& division = {});
+
     ServerState& state();
 
 private:

@@ -197,7 +197,9 @@ std::optional<QJsonValue> toggleReaction(HubCall& call) {
             m.reactions.erase(mine);
             removal = true;
         } else {
-            mine->emoji = emoji;
+            // A switched reaction counts as new: its emoji goes after the others.
+            m.reactions.erase(mine);
+            m.reactions.append(Reaction{call.userId, emoji});
         }
     } else {
         m.reactions.append(Reaction{call.userId, emoji});

@@ -168,6 +168,13 @@ TEST(TestControlsOff, RoutesAbsentWithoutTheFlag) {
     EXPECT_EQ(http.post("test/sso", {{"username", "lan.tran"}}).status, 404);
     EXPECT_EQ(http.post("api/auth/login", {{"username", "lan.tran"}, {"password", "demo"}}).status,
               401);  // empty seed
+    // Users added through the API can sign in and reach the hub.
+    const QString id = server.addUser("an.vo", QStringLiteral("Võ An"), "pw");
+    const Session an = http.login("an.vo", "pw");
+    EXPECT_EQ(an.userId, id);
+    EXPECT_TRUE(http.get("api/conversations", an.accessToken).array().isEmpty());
+    HubPeer hub;
+    EXPECT_TRUE(hub.open(server.url(), an.accessToken));
 }
 
 }  // namespace
