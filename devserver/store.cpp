@@ -62,7 +62,7 @@ Conversation* Store::conversation(const QString& id) {
     return it == conversations_.end() ? nullptr : &*it;
 }
 
-void Store::removeConversation(const QString& id) {
+void Store::removeConversation(QString id) {
     for (const Message& m : messages_.value(id)) {
         messageIndex_.remove(m.id);
         if (!m.clientId.isEmpty()) clientIds_.remove(m.senderId + QLatin1Char('\n') + m.clientId);

@@ -156,7 +156,7 @@ public:
 
     Conversation& addConversation(Conversation conversation);
     Conversation* conversation(const QString& id);
-    void removeConversation(const QString& id);
+    void removeConversation(QString id);  // by value: callers pass ids held by the conversation
     QStringList conversationIdsOf(const QString& userId) const;
     const QHash<QString, Conversation>& conversations() const { return conversations_; }
     Conversation* directBetween(const QString& a, const QString& b);
