@@ -1,6 +1,5 @@
 #include "services/signalr/hub_connection.h"
 
-#include <QCoro/QCoroSignal>
 #include <QNetworkRequest>
 #include <QWebSocket>
 #include <coroutine>
@@ -33,23 +32,24 @@ QUrl socketUrl(QUrl url) {
 
 }  // namespace
 
-// An invocation waiting for its completion; resolved once, by the answer or by the connection's
-// end, whichever comes first.
-struct HubConnection::PendingInvocation {
-    std::optional<HubInvocationResult> result;
+// Resolved by the outcome or by the connection's end, whichever comes first; the waiting
+// coroutine resumes at once, even from our destructor.
+template <typename T>
+struct HubConnection::Waiter {
+    std::optional<T> result;
     std::coroutine_handle<> waiter;
 
-    void resolve(HubInvocationResult r) {
+    void resolve(T r) {
         if (result) return;
         result = std::move(r);
         if (auto h = std::exchange(waiter, {})) h.resume();
     }
 
     struct Awaiter {
-        std::shared_ptr<PendingInvocation> pending;
+        std::shared_ptr<Waiter> pending;
         bool await_ready() const noexcept { return pending->result.has_value(); }
         void await_suspend(std::coroutine_handle<> h) noexcept { pending->waiter = h; }
-        HubInvocationResult await_resume() { return *pending->result; }
+        T await_resume() { return *pending->result; }
     };
 };
 
@@ -97,9 +97,11 @@ QCoro::Task<std::optional<QString>> HubConnection::start() {
     if (m_state != State::Disconnected)
         co_return u"Cannot start a connection that is not in the 'Disconnected' state."_s;
     setState(State::Connecting);
+    auto waiter = std::make_shared<Waiter<QString>>();
+    m_startWaiter = waiter;
     beginAttempt();
     // Ended by the attempt's outcome, by stop(), or by the destructor.
-    const QString error = co_await qCoro(this, &HubConnection::startFinished);
+    const QString error = co_await Waiter<QString>::Awaiter{waiter};
     if (error.isEmpty()) co_return std::nullopt;
     co_return error;
 }
@@ -112,13 +114,13 @@ QCoro::Task<void> HubConnection::stop() {
 QCoro::Task<HubInvocationResult> HubConnection::invoke(QString target, QJsonArray arguments) {
     if (m_state != State::Connected) co_return transportFailure(kNotConnected);
     const QString id = QString::number(++m_nextInvocationId);
-    auto pending = std::make_shared<PendingInvocation>();
+    auto pending = std::make_shared<Waiter<HubInvocationResult>>();
     m_pending.insert(id, pending);
     if (!sendRecord(hub_wire::invocation(id, target, arguments))) {
         m_pending.remove(id);
         co_return transportFailure(kNotConnected);
     }
-    co_return co_await PendingInvocation::Awaiter{pending};
+    co_return co_await Waiter<HubInvocationResult>::Awaiter{pending};
 }
 
 bool HubConnection::send(const QString& target, const QJsonArray& arguments) {
@@ -232,7 +234,7 @@ void HubConnection::handleMessage(const HubMessage& message) {
             return;
         }
         case HubMessage::Type::Completion: {
-            const std::shared_ptr<PendingInvocation> pending = m_pending.take(message.invocationId);
+            const auto pending = m_pending.take(message.invocationId);
             if (!pending) return;
             HubInvocationResult r;
             if (message.error) {
@@ -264,7 +266,7 @@ void HubConnection::attemptSucceeded() {
     m_pingTimer.start();
     m_serverTimeout.start();
     if (was == State::Connecting) {
-        emit startFinished(QString());
+        if (auto waiter = std::exchange(m_startWaiter, nullptr)) waiter->resolve(QString());
     } else if (!m_destroying) {
         qCInfo(lcSignalR) << "Reconnected after" << m_retryCount << "failed attempts";
         emit reconnected();
@@ -276,7 +278,7 @@ void HubConnection::attemptFailed(const QString& reason) {
     teardownSocket(false);
     if (m_state == State::Connecting) {
         setState(State::Disconnected);
-        emit startFinished(reason);
+        if (auto waiter = std::exchange(m_startWaiter, nullptr)) waiter->resolve(reason);
     } else if (m_state == State::Reconnecting) {
         ++m_retryCount;
         scheduleReconnect(reason);
@@ -337,8 +339,10 @@ void HubConnection::stopNow() {
     m_handshakeDone = false;
     setState(State::Disconnected);
     failPending(kCanceled);
-    if (was == State::Connecting)
-        emit startFinished(u"The connection was stopped before it was established."_s);
+    if (was == State::Connecting) {
+        if (auto waiter = std::exchange(m_startWaiter, nullptr))
+            waiter->resolve(u"The connection was stopped before it was established."_s);
+    }
     if (!m_destroying) emit closed(QString());
 }
 

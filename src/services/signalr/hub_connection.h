@@ -82,8 +82,6 @@ Q_SIGNALS:
     // The connection ended for good: stopped (empty error), refused a reconnect, or given up.
     void closed(const QString& error);
 
-    void startFinished(const QString& error);  // internal: ends a pending start()
-
 private:
     void setState(State state);
     void beginAttempt();
@@ -121,6 +119,9 @@ private:
     quint64 m_nextInvocationId = 0;
     QHash<QString, QList<Handler>> m_handlers;  // keyed by the lower-case name
 
-    struct PendingInvocation;
-    QHash<QString, std::shared_ptr<PendingInvocation>> m_pending;
+    // A caller waiting for an outcome; resolved once.
+    template <typename T>
+    struct Waiter;
+    std::shared_ptr<Waiter<QString>> m_startWaiter;  // empty text: connected
+    QHash<QString, std::shared_ptr<Waiter<HubInvocationResult>>> m_pending;
 };
