@@ -45,8 +45,10 @@ struct HubConnection::Waiter {
         if (auto h = std::exchange(waiter, {})) h.resume();
     }
 
+    // Holds a plain pointer: the awaiting coroutine keeps the waiter alive, and g++ 12 mishandles
+    // awaiter temporaries with non-trivial destructors.
     struct Awaiter {
-        std::shared_ptr<Waiter> pending;
+        Waiter* pending;
         bool await_ready() const noexcept { return pending->result.has_value(); }
         void await_suspend(std::coroutine_handle<> h) noexcept { pending->waiter = h; }
         T await_resume() { return *pending->result; }
@@ -101,7 +103,7 @@ QCoro::Task<std::optional<QString>> HubConnection::start() {
     m_startWaiter = waiter;
     beginAttempt();
     // Ended by the attempt's outcome, by stop(), or by the destructor.
-    const QString error = co_await Waiter<QString>::Awaiter{waiter};
+    const QString error = co_await Waiter<QString>::Awaiter{waiter.get()};
     if (error.isEmpty()) co_return std::nullopt;
     co_return error;
 }
@@ -120,7 +122,8 @@ QCoro::Task<HubInvocationResult> HubConnection::invoke(QString target, QJsonArra
         m_pending.remove(id);
         co_return transportFailure(kNotConnected);
     }
-    co_return co_await Waiter<HubInvocationResult>::Awaiter{pending};
+    const HubInvocationResult result = co_await Waiter<HubInvocationResult>::Awaiter{pending.get()};
+    co_return result;
 }
 
 bool HubConnection::send(const QString& target, const QJsonArray& arguments) {
