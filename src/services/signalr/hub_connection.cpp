@@ -74,6 +74,7 @@ HubConnection::HubConnection(QUrl url, AccessTokenSupplier tokens,
     connect(&m_handshakeTimeout, &QTimer::timeout, this,
             [this] { attemptFailed(u"The connection or its handshake timed out."_s); });
     m_retryTimer.setSingleShot(true);
+    m_retryTimer.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
         if (m_state == State::Reconnecting) beginAttempt();
     });
