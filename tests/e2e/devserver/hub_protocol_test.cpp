@@ -51,11 +51,37 @@ TEST_F(HubProtocolTest, HandshakeThenServerPings) {
     HubPeer peer;
     ASSERT_TRUE(peer.open(server->url(), lan.accessToken));
     EXPECT_EQ(peer.raw.first(), QStringLiteral("{}\x1e"));
+    ASSERT_TRUE(korvi::test::waitUntil([&] { return peer.raw.size() > 1; }));
+    EXPECT_EQ(peer.raw[1], QStringLiteral("{\"type\":6}\x1e"));
     EXPECT_TRUE(korvi::test::waitUntil([&] {
         return std::count_if(peer.records.cbegin(), peer.records.cend(), [](const QJsonObject& r) {
                    return r.value("type").toInt() == 6;
                }) >= 2;
     }));
+}
+
+TEST_F(HubProtocolTest, RecordsMayShareOrSpanFrames) {
+    HubPeer peer;
+    ASSERT_TRUE(peer.open(server->url(), lan.accessToken));
+    const QString rs(QChar(HubPeer::kRs));
+    const QString direct = directLanMinh(lan);
+    const QString read = QStringLiteral(
+                             "{\"type\":1,\"invocationId\":\"%1\",\"target\":"
+                             "\"MarkConversationRead\",\"arguments\":[\"%2\"]}")
+                             .arg("%1", direct);
+    peer.sendRaw(read.arg("a") + rs + read.arg("b") + rs);  // two records, one frame
+    const QString split = read.arg("c") + rs;
+    peer.sendRaw(split.left(20));  // one record, two frames
+    peer.sendRaw(split.mid(20));
+    auto completed = [&](const QString& id) {
+        return std::any_of(peer.records.cbegin(), peer.records.cend(), [&](const QJsonObject& r) {
+            return r.value("type").toInt() == 3 && r.value("invocationId").toString() == id &&
+                   !r.contains("error");
+        });
+    };
+    EXPECT_TRUE(
+        korvi::test::waitUntil([&] { return completed("a") && completed("b") && completed("c"); }));
+    for (const QString& frame : peer.raw) EXPECT_TRUE(frame.endsWith(rs)) << frame.toStdString();
 }
 
 TEST_F(HubProtocolTest, BadHandshakesGetAnErrorAndAClose) {
