@@ -44,6 +44,8 @@ public:
     void setTimings(const HubTimings& timings) { m_timings = timings; }
     void setStartRetryMs(int ms) { m_startRetryMs = ms; }
     void setRetryPolicyFactory(RetryPolicyFactory factory) { m_retryPolicy = std::move(factory); }
+    // Plain ws to loopback, for development builds and tests; https/wss otherwise.
+    void setAllowPlainToLoopback(bool allow) { m_allowPlainToLoopback = allow; }
 
     // The token for one connection attempt: refreshed first (the shared refresh) when it counts as
     // expired; then whatever the session holds, even when the refresh failed.
@@ -140,5 +142,6 @@ private:
     HubTimings m_timings;
     int m_startRetryMs = kStartRetryMs;
     RetryPolicyFactory m_retryPolicy;
+    bool m_allowPlainToLoopback = false;
     QPointer<HubConnection> m_current;
 };

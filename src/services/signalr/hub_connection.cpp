@@ -1,5 +1,6 @@
 #include "services/signalr/hub_connection.h"
 
+#include <QHostAddress>
 #include <QNetworkRequest>
 #include <QWebSocket>
 #include <coroutine>
@@ -16,6 +17,12 @@ const QString kNotConnected =
 const QString kCanceled = u"Invocation canceled due to the underlying connection being closed."_s;
 const QString kServerTimeout =
     u"Server timeout elapsed without receiving a message from the server."_s;
+
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 HubInvocationResult transportFailure(const QString& error) {
     HubInvocationResult r;
@@ -148,6 +155,13 @@ void HubConnection::beginAttempt() {
 }
 
 QCoro::Task<void> HubConnection::openWithToken(quint64 attempt) {
+    // The token must never travel unencrypted beyond this machine.
+    if (m_url.scheme() != QLatin1String("wss") &&
+        !(m_url.scheme() == QLatin1String("ws") && m_allowPlainToLoopback &&
+          isLoopback(m_url.host()))) {
+        attemptFailed(u"Refused to open an unencrypted connection to "_s + m_url.host());
+        co_return;
+    }
     QPointer self(this);
     QString token;
     if (m_tokens) {

@@ -59,6 +59,10 @@ public:
                   HubTimings timings = {}, QObject* parent = nullptr);
     ~HubConnection() override;
 
+    // Unencrypted connections (ws, http) are refused unless allowed here, and then only to
+    // loopback: development builds and tests.
+    void setAllowPlainToLoopback(bool allow) { m_allowPlainToLoopback = allow; }
+
     State state() const { return m_state; }
     const QUrl& url() const { return m_url; }
 
@@ -109,6 +113,7 @@ private:
     quint64 m_attempt = 0;  // stale socket and token callbacks compare against it
     bool m_handshakeDone = false;
     bool m_destroying = false;
+    bool m_allowPlainToLoopback = false;
     HubFrameReader m_reader;
     QTimer m_pingTimer;
     QTimer m_serverTimeout;

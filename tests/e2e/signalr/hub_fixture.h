@@ -68,6 +68,7 @@ protected:
 
     std::unique_ptr<SignalRService> service(SignalRService::AccessTokenSupplier supplier) {
         auto s = std::make_unique<SignalRService>(server->url(), std::move(supplier));
+        s->setAllowPlainToLoopback(true);
         s->setTimings(HubTimings{100, 2000, 2000});
         s->setStartRetryMs(2 * kStepMs);
         s->setRetryPolicyFactory([] { return std::make_unique<ForeverRetryPolicy>(kStepMs); });

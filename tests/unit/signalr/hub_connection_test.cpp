@@ -45,6 +45,7 @@ protected:
                 co_return QString::fromLatin1("token-%1").arg(tokenCalls);
             },
             std::move(policy), timings);
+        connection->setAllowPlainToLoopback(true);
     }
     void connect(HubTimings timings = {}, std::unique_ptr<RetryPolicy> policy = nullptr) {
         make(timings, std::move(policy));
@@ -130,6 +131,33 @@ TEST_F(HubConnectionTest, RefusedBrokenOrMissingHandshakeAnswerFailsTheStart) {
     }
     // Only the opening request asks for a token, once per attempt.
     EXPECT_EQ(tokenCalls, 3);
+}
+
+TEST_F(HubConnectionTest, UnencryptedLinkIsRefusedBeforeTheTokenIsAskedFor) {
+    const struct {
+        QUrl url;
+        bool allowPlainToLoopback;
+    } cases[] = {
+        {hub.url(), false},
+        {QUrl("ws://192.0.2.1/hubs/chat"), true},
+        {QUrl("http://chat.example/hubs/chat"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        HubConnection plain(
+            c.url,
+            [this]() -> QCoro::Task<QString> {
+                ++tokenCalls;
+                co_return QString::fromLatin1("secret");
+            },
+            nullptr);
+        plain.setAllowPlainToLoopback(c.allowPlainToLoopback);
+        const std::optional<QString> error = await(plain.start());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains("unencrypted"));
+    }
+    EXPECT_EQ(tokenCalls, 0);
+    EXPECT_EQ(hub.connections, 0);
 }
 
 TEST_F(HubConnectionTest, SendGoesWithoutInvocationIdAndOnlyWhileConnected) {

@@ -88,7 +88,9 @@ TEST(HubFrameReaderTest, JoinsPiecesSplitsBatchesAndSkipsEmptyRecords) {
 
 TEST(HubFrameReaderTest, UnendedRecordPastTheLimitIsDroppedAndReported) {
     HubFrameReader reader(16);
-    EXPECT_EQ(reader.feed("{\"type\":6}\x1e" "0123456789"), QList<QByteArray>{R"({"type":6})"});
+    EXPECT_EQ(reader.feed("{\"type\":6}\x1e"
+                          "0123456789"),
+              QList<QByteArray>{R"({"type":6})"});
     EXPECT_FALSE(reader.overflowed());
     EXPECT_TRUE(reader.feed("0123456789").isEmpty());
     EXPECT_TRUE(reader.overflowed());
