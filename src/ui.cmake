@@ -10,7 +10,7 @@ foreach(qml ${KORVI_QML_FILES})
   get_filename_component(qml_name "${qml}" NAME)
   set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
 endforeach()
-set(KORVI_QML_SINGLETONS app/Theme.qml widgets/app/AppToast.qml)
+set(KORVI_QML_SINGLETONS app/Theme.qml app/NavigatorKey.qml widgets/app/AppToast.qml)
 set_source_files_properties(${KORVI_QML_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 qt_add_library(korvichat_ui STATIC)

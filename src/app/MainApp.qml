@@ -20,7 +20,11 @@ Item {
         generator: function(name, args) {
             return name === "/chat" && args && args.conversation ? chatRoute : null
         }
-        Component.onCompleted: pushNamed("/splash")
+        Component.onCompleted: {
+            NavigatorKey.navigator = nav
+            pushNamed("/splash")
+        }
+        Component.onDestruction: if (NavigatorKey.navigator === nav) NavigatorKey.navigator = null
     }
 
     Component { id: splashRoute; SplashPage {} }
@@ -36,7 +40,8 @@ Item {
 
     function handleSessionExpired() {
         AppContext.disconnectHub().then(function() {
-            if (!nav || !app.visible) return
+            const nav = NavigatorKey.navigator
+            if (!nav) return
             if (nav.topName() !== "/login") nav.pushNamedAndRemoveAll("/login")
             AppToast.show("Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại", { error: true })
         })

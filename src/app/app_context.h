@@ -8,16 +8,24 @@
 #include <memory>
 
 #include "services/session.h"
+#include "viewmodels/connection_banner_vm.h"
+#include "viewmodels/login_vm.h"
 
 class QQmlEngine;
 class QJSEngine;
 class SecureStore;
 class Preferences;
+class ApiService;
+class AuthService;
+class SignalRService;
+class SignalRConnectedVM;
 
 struct ClientConfig {
     QUrl baseUrl;
     QString versionName;
     int versionCode = 0;
+    // Development builds and tests may speak plain HTTP to loopback; nothing else may.
+    bool allowPlainHttpToLoopback = false;
 };
 
 // The root state container: owns the services for the life of the process.
@@ -26,6 +34,8 @@ class AppContext : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(AppSession* session READ session CONSTANT)
+    Q_PROPERTY(LoginVM* login READ login CONSTANT)
+    Q_PROPERTY(ConnectionBannerVM* connectionBanner READ connectionBanner CONSTANT)
     Q_PROPERTY(QString versionName READ versionName CONSTANT)
     Q_PROPERTY(int versionCode READ versionCode CONSTANT)
 
@@ -38,6 +48,12 @@ public:
     static AppContext* instance();
 
     AppSession* session() const { return m_session.get(); }
+    ApiService* api() const { return m_api.get(); }
+    AuthService* auth() const { return m_auth.get(); }
+    LoginVM* login() const { return m_login.get(); }
+    SignalRService* signalR() const { return m_signalR.get(); }
+    SignalRConnectedVM* hubConnected() const { return m_hubConnected.get(); }
+    ConnectionBannerVM* connectionBanner() const { return m_connectionBanner.get(); }
     QString versionName() const { return m_config.versionName; }
     int versionCode() const { return m_config.versionCode; }
     const ClientConfig& config() const { return m_config; }
@@ -52,6 +68,11 @@ public:
     Q_INVOKABLE QCoro::QmlTask tryAutoLogin(const QVariant& ssoToken);
     // Disconnects from the server's real-time channel before the shell leaves the session.
     Q_INVOKABLE QCoro::QmlTask disconnectHub();
+    // The login screen's sign-in; answers true on success.
+    Q_INVOKABLE QCoro::QmlTask signIn();
+    // The user-name field's formatters: no white space, lower case.
+    Q_INVOKABLE QString formatUsername(const QString& text) const;
+    Q_INVOKABLE QString formatUpperCase(const QString& text) const;
 
 Q_SIGNALS:
     // The server refused to renew the session; the session has already been cleared.
@@ -66,4 +87,10 @@ private:
     std::unique_ptr<SecureStore> m_secure;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<AppSession> m_session;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<SignalRService> m_signalR;
+    std::unique_ptr<SignalRConnectedVM> m_hubConnected;
+    std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
+    std::unique_ptr<LoginVM> m_login;
 };

@@ -27,7 +27,8 @@ ClientApp::~ClientApp() {
 
 ClientConfig ClientApp::buildConfig() {
     return ClientConfig{QUrl(QStringLiteral(KORVI_CHAT_BASE_URL)),
-                        QStringLiteral(KORVI_VERSION_NAME), KORVI_VERSION_CODE};
+                        QStringLiteral(KORVI_VERSION_NAME), KORVI_VERSION_CODE,
+                        bool(KORVI_DEVELOPMENT_BUILD)};
 }
 
 void ClientApp::prepareProcess() {

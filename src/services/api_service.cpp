@@ -36,11 +36,13 @@ QCoro::Task<HttpResponse> ApiService::send(HttpRequest request) {
     QPointer<ApiService> self(this);
     request.authorization = bearer();
     std::optional<HttpError> first;
+    std::optional<HttpResponse> response;
     try {
-        co_return co_await m_dio->send(request);
+        response = co_await m_dio->send(request);
     } catch (const HttpClientError& e) {
         first = e.error();
     }
+    if (response) co_return *response;
     if (!self || first->status != 401 || request.authRetried) throw HttpClientError(*first);
     // Only the request that used the current token refreshes it; one that was sent with an older
     // token is repeated at once with the newer one.
@@ -54,11 +56,13 @@ QCoro::Task<HttpResponse> ApiService::send(HttpRequest request) {
 }
 
 QCoro::Task<std::optional<bool>> ApiService::refreshToken() {
-    if (!m_refresh) {
-        m_refresh = std::make_shared<RefreshFlight>();
-        runRefresh(m_refresh);
+    std::shared_ptr<RefreshFlight> flight = m_refresh;
+    if (!flight) {
+        // The refresh may complete before runRefresh returns, and forget itself then.
+        flight = m_refresh = std::make_shared<RefreshFlight>();
+        runRefresh(flight);
     }
-    co_return co_await RefreshFlight::wait(m_refresh);
+    co_return co_await RefreshFlight::wait(flight);
 }
 
 QCoro::Task<void> ApiService::runRefresh(std::shared_ptr<RefreshFlight> flight) {

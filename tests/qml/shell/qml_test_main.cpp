@@ -36,8 +36,11 @@ class Setup : public QObject {
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        m_context = std::make_unique<AppContext>(ClientApp::buildConfig(),
-                                                 std::make_unique<MemorySecureStore>(),
+        // Nothing listens there: every server call fails at once, as offline.
+        ClientConfig config = ClientApp::buildConfig();
+        config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1/"));
+        config.allowPlainHttpToLoopback = true;
+        m_context = std::make_unique<AppContext>(config, std::make_unique<MemorySecureStore>(),
                                                  std::make_unique<MemoryPreferences>());
         QCoro::Qml::registerTypes();
         engine->addImportPath(QStringLiteral("qrc:/"));
