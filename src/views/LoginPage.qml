@@ -128,6 +128,8 @@ Item {
                             spacing: 8
                             AppIcon {
                                 Layout.alignment: Qt.AlignTop
+                                Layout.preferredWidth: 20
+                                Layout.preferredHeight: 20
                                 name: "error_outline"
                                 color: Theme.error
                                 size: 20

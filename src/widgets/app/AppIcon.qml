@@ -8,8 +8,6 @@ Image {
     property int size: 24
     width: size
     height: size
-    implicitWidth: size
-    implicitHeight: size
     sourceSize: Qt.size(size * 2, size * 2)
     source: name ? "image://icon/" + name + "/" + color : ""
     smooth: true
