@@ -1,0 +1,99 @@
+#include "repositories/conversation_repository.h"
+
+#include <QJsonDocument>
+
+#include "services/api_service.h"
+#include "services/local_database.h"
+#include "services/session.h"
+#include "utils/log_categories.h"
+
+ConversationRepository::ConversationRepository(ApiService& api, LocalDatabase& database,
+                                               AppSession& session, QObject* parent)
+    : QObject(parent), m_api(api), m_database(&database), m_session(&session) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { _write(); });
+}
+
+ConversationRepository::~ConversationRepository() = default;
+
+QCoro::Task<QList<ConversationDto>> ConversationRepository::fetch() {
+    QPointer self(this);
+    QList<ConversationDto> list = co_await m_api.getConversations();
+    if (self) save(list);
+    co_return list;
+}
+
+void ConversationRepository::save(const QList<ConversationDto>& conversations) {
+    m_pending = conversations;
+    m_owner = m_session ? m_session->userId() : QString();
+    if (!m_timer.isActive()) m_timer.start(m_writeDelayMs);
+}
+
+QCoro::Task<void> ConversationRepository::flush() {
+    co_await _write();
+}
+
+QCoro::Task<void> ConversationRepository::_write() {
+    m_timer.stop();
+    if (!m_pending) co_return;
+    const QList<ConversationDto> list = *std::exchange(m_pending, std::nullopt);
+    if (m_owner.isEmpty() || !m_session || m_session->userId() != m_owner || !m_database) co_return;
+
+    QList<QVariantList> rows;
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const ConversationDto& c = list.at(i);
+        rows.append({c.id, qint64(i),
+                     QString::fromUtf8(QJsonDocument(c.toJson()).toJson(QJsonDocument::Compact))});
+        ids.insert(c.id);
+    }
+    const bool removeOrphans =
+        !(m_lastIds && m_lastIds->size() == ids.size() && m_lastIds->contains(ids));
+
+    QPointer self(this);
+    try {
+        LocalDatabase::Handle db = co_await m_database->current();
+        if (!db) co_return;
+        co_await db->run<void>([rows, removeOrphans](SqlConnection& c) {
+            c.transaction([&] {
+                c.exec(QStringLiteral("delete from conversations"));
+                for (const QVariantList& row : rows)
+                    c.exec(QStringLiteral(
+                               "insert into conversations (id, position, json) values (?, ?, ?)"),
+                           row);
+                if (removeOrphans)
+                    c.exec(
+                        QStringLiteral("delete from messages where conversationId not in "
+                                       "(select id from conversations)"));
+            });
+        });
+        if (self) m_lastIds = ids;
+    } catch (const std::exception& e) {
+        qCWarning(lcConversationRepository) << "Write error" << e.what();
+    }
+}
+
+QCoro::Task<QList<ConversationDto>> ConversationRepository::cached() {
+    QPointer<LocalDatabase> database = m_database;
+    try {
+        if (!database) co_return {};
+        LocalDatabase::Handle db = co_await database->current();
+        if (!db) co_return {};
+        co_return co_await db->run<QList<ConversationDto>>([](SqlConnection& c) {
+            QList<ConversationDto> out;
+            for (const SqlRow& row :
+                 c.query(QStringLiteral("select json from conversations order by position"))) {
+                const auto object = json_utils::decodeObject(
+                    row.value(0).toString(), QLatin1StringView("conversation"), nullptr);
+                const auto conversation =
+                    object ? json_utils::readStrict<ConversationDto>(*object) : std::nullopt;
+                if (!conversation) throw std::runtime_error("cached conversation is unreadable");
+                out.append(*conversation);
+            }
+            return out;
+        });
+    } catch (const std::exception& e) {
+        qCWarning(lcConversationRepository) << "Read error" << e.what();
+    }
+    co_return {};
+}

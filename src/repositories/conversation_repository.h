@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <optional>
+
+#include "models/conversation_dto.h"
+
+class ApiService;
+class AppSession;
+class LocalDatabase;
+
+// The conversation list from the server, mirrored whole into the cache at most once a second.
+class ConversationRepository : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kWriteDelayMs = 1000;
+
+    ConversationRepository(ApiService& api, LocalDatabase& database, AppSession& session,
+                           QObject* parent = nullptr);
+    ~ConversationRepository() override;
+
+    void setWriteDelayMs(int ms) { m_writeDelayMs = ms; }
+
+    QCoro::Task<QList<ConversationDto>> fetch();
+    // Remembers the latest list; a burst of saves writes once, with the last list.
+    void save(const QList<ConversationDto>& conversations);
+    QCoro::Task<QList<ConversationDto>> cached();
+    // Writes the pending list now (before the process ends).
+    QCoro::Task<void> flush();
+
+private:
+    QCoro::Task<void> _write();
+
+    ApiService& m_api;
+    QPointer<LocalDatabase> m_database;
+    QPointer<AppSession> m_session;
+    std::optional<QList<ConversationDto>> m_pending;
+    QString m_owner;
+    QTimer m_timer;
+    int m_writeDelayMs = kWriteDelayMs;
+    std::optional<QSet<QString>> m_lastIds;
+};
