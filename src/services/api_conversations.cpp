@@ -22,7 +22,8 @@ QString messagePath(const QString& id, const QString& fallback, const char* rest
 QCoro::Task<QList<ConversationDto>> ApiService::getConversations() {
     const QJsonArray list = co_await _getList(QString::fromUtf8("api/conversations"),
                                               QString::fromUtf8("Lỗi tải danh sách hội thoại"));
-    co_return records<ConversationDto>(list, QLatin1String("conversations"));
+    auto result = records<ConversationDto>(list, QLatin1String("conversations"));
+    co_return result;
 }
 
 QCoro::Task<QList<MessageDto>> ApiService::getMessages(QString conversationId,
@@ -33,14 +34,16 @@ QCoro::Task<QList<MessageDto>> ApiService::getMessages(QString conversationId,
     if (before) addParam(query, QString::fromUtf8("before"), json_utils::dateText(*before));
     const QJsonArray list =
         co_await _getList(conversationPath(conversationId, fallback, "messages"), fallback, query);
-    co_return records<MessageDto>(list, QLatin1String("messages"));
+    auto result = records<MessageDto>(list, QLatin1String("messages"));
+    co_return result;
 }
 
 QCoro::Task<QList<MessageDto>> ApiService::getPinnedMessages(QString conversationId) {
     const QString fallback = QString::fromUtf8("Lỗi tải tin nhắn đã ghim");
     const QJsonArray list =
         co_await _getList(conversationPath(conversationId, fallback, "pinned-messages"), fallback);
-    co_return records<MessageDto>(list, QLatin1String("pinned messages"));
+    auto result = records<MessageDto>(list, QLatin1String("pinned messages"));
+    co_return result;
 }
 
 QCoro::Task<ReceiptMap> ApiService::getReceipts(QString conversationId) {
@@ -113,12 +116,14 @@ QCoro::Task<MessageDetailsDto> ApiService::getMessageDetails(QString messageId) 
     const QString fallback = QString::fromUtf8("Lỗi tải chi tiết tin nhắn");
     const QByteArray body =
         co_await fetch(*this, get(messagePath(messageId, fallback, "details")), fallback);
-    co_return record<MessageDetailsDto>(objectOf(body), QLatin1String("message details"));
+    auto result = record<MessageDetailsDto>(objectOf(body), QLatin1String("message details"));
+    co_return result;
 }
 
 QCoro::Task<QList<ReactionUserDto>> ApiService::getReactions(QString messageId) {
     const QString fallback = QString::fromUtf8("Lỗi tải danh sách cảm xúc");
     const QJsonArray list =
         co_await _getList(messagePath(messageId, fallback, "reactions"), fallback);
-    co_return records<ReactionUserDto>(list, QLatin1String("reactions"));
+    auto result = records<ReactionUserDto>(list, QLatin1String("reactions"));
+    co_return result;
 }

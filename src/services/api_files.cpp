@@ -57,7 +57,8 @@ QCoro::Task<QJsonObject> ApiService::_upload(QString path, UploadSource source,
                                  readAll(source), fields);
     request.uploadProgress = progress;
     const QByteArray answer = co_await fetch(*this, std::move(request), fallback);
-    co_return objectOf(answer);
+    auto result = objectOf(answer);
+    co_return result;
 }
 
 QCoro::Task<QJsonObject> ApiService::_uploadInChunks(QString path, UploadSource source,
@@ -110,7 +111,8 @@ QCoro::Task<QJsonObject> ApiService::_uploadInChunks(QString path, UploadSource 
     complete.insert(QLatin1String("uploadId"), uploadId);
     HttpRequest request = post(path + QString::fromUtf8("/complete"), complete);
     request.receiveTimeoutMs = kCompleteReceiveMs;
-    co_return objectOf(co_await fetch(*this, std::move(request), fallback));
+    auto result = objectOf(co_await fetch(*this, std::move(request), fallback));
+    co_return result;
 }
 
 QCoro::Task<AttachmentDto> ApiService::uploadFile(QString conversationId, UploadSource source,
@@ -119,12 +121,14 @@ QCoro::Task<AttachmentDto> ApiService::uploadFile(QString conversationId, Upload
     fields.append({QString::fromUtf8("conversationId"), conversationId});
     const QJsonObject answer = co_await _upload(QString::fromUtf8("api/files/upload"),
                                                 std::move(source), std::move(progress), fields);
-    co_return record<AttachmentDto>(answer, QLatin1String("attachment"));
+    auto result = record<AttachmentDto>(answer, QLatin1String("attachment"));
+    co_return result;
 }
 
 QCoro::Task<StorageUploadDto> ApiService::uploadStorageFile(UploadSource source,
                                                             UploadProgress progress) {
     const QJsonObject answer = co_await _upload(QString::fromUtf8("api/storage/upload"),
                                                 std::move(source), std::move(progress), {});
-    co_return record<StorageUploadDto>(answer, QLatin1String("storage upload"));
+    auto result = record<StorageUploadDto>(answer, QLatin1String("storage upload"));
+    co_return result;
 }

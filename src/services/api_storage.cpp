@@ -53,7 +53,8 @@ QCoro::Task<StorageItemDto> ApiService::createStorageItem(QList<StorageUploadDto
     body.insert(QLatin1String("tags"), QJsonArray::fromStringList(tags));
     const QByteArray answer =
         co_await fetch(*this, post(QString::fromUtf8("api/storage/items"), body), fallback);
-    co_return changedItem(answer, fallback);
+    auto result = changedItem(answer, fallback);
+    co_return result;
 }
 
 QCoro::Task<StorageItemDto> ApiService::updateStorageItem(QString itemId,
@@ -65,21 +66,24 @@ QCoro::Task<StorageItemDto> ApiService::updateStorageItem(QString itemId,
     body.insert(QLatin1String("tags"), QJsonArray::fromStringList(tags));
     const QByteArray answer =
         co_await fetch(*this, post(itemPath(itemId, fallback, "update"), body), fallback);
-    co_return changedItem(answer, fallback);
+    auto result = changedItem(answer, fallback);
+    co_return result;
 }
 
 QCoro::Task<StorageItemDto> ApiService::deleteStorageItem(QString itemId) {
     const QString fallback = QString::fromUtf8("Lỗi xoá dữ liệu");
     const QByteArray answer =
         co_await fetch(*this, post(itemPath(itemId, fallback, "delete")), fallback);
-    co_return changedItem(answer, fallback);
+    auto result = changedItem(answer, fallback);
+    co_return result;
 }
 
 QCoro::Task<StorageItemDto> ApiService::restoreStorageItem(QString itemId) {
     const QString fallback = QString::fromUtf8("Lỗi khôi phục dữ liệu");
     const QByteArray answer =
         co_await fetch(*this, post(itemPath(itemId, fallback, "restore")), fallback);
-    co_return changedItem(answer, fallback);
+    auto result = changedItem(answer, fallback);
+    co_return result;
 }
 
 QCoro::Task<void> ApiService::purgeStorageItem(QString itemId) {
@@ -97,7 +101,8 @@ QCoro::Task<QList<AttachmentDto>> ApiService::copyStorageItemToChat(QString item
     HttpRequest request = post(itemPath(itemId, fallback, "to-chat"), body);
     request.receiveTimeoutMs = kCopyToChatReceiveMs;
     const QByteArray answer = co_await fetch(*this, std::move(request), fallback);
-    co_return records<AttachmentDto>(arrayOf(answer), QLatin1String("attachments"));
+    auto result = records<AttachmentDto>(arrayOf(answer), QLatin1String("attachments"));
+    co_return result;
 }
 
 QCoro::Task<StorageItemDto> ApiService::saveMessageToStorage(QString messageId,
@@ -108,21 +113,24 @@ QCoro::Task<StorageItemDto> ApiService::saveMessageToStorage(QString messageId,
     body.insert(QLatin1String("attachmentId"), json_utils::fromOpt(attachmentId));
     const QByteArray answer =
         co_await fetch(*this, post(QString::fromUtf8("api/storage/from-message"), body), fallback);
-    co_return changedItem(answer, fallback);
+    auto result = changedItem(answer, fallback);
+    co_return result;
 }
 
 QCoro::Task<QList<StorageItemDto>> ApiService::deleteStorageItems(QStringList itemIds) {
     const QString fallback = QString::fromUtf8("Lỗi xoá dữ liệu");
     const QByteArray answer = co_await fetch(
         *this, post(QString::fromUtf8("api/storage/batch/delete"), idsBody(itemIds)), fallback);
-    co_return records<StorageItemDto>(arrayOf(answer), QLatin1String("storage items"));
+    auto result = records<StorageItemDto>(arrayOf(answer), QLatin1String("storage items"));
+    co_return result;
 }
 
 QCoro::Task<QList<StorageItemDto>> ApiService::restoreStorageItems(QStringList itemIds) {
     const QString fallback = QString::fromUtf8("Lỗi khôi phục dữ liệu");
     const QByteArray answer = co_await fetch(
         *this, post(QString::fromUtf8("api/storage/batch/restore"), idsBody(itemIds)), fallback);
-    co_return records<StorageItemDto>(arrayOf(answer), QLatin1String("storage items"));
+    auto result = records<StorageItemDto>(arrayOf(answer), QLatin1String("storage items"));
+    co_return result;
 }
 
 QCoro::Task<QList<StorageItemDto>> ApiService::addStorageTags(QStringList itemIds,
@@ -132,7 +140,8 @@ QCoro::Task<QList<StorageItemDto>> ApiService::addStorageTags(QStringList itemId
     body.insert(QLatin1String("tags"), QJsonArray::fromStringList(tags));
     const QByteArray answer =
         co_await fetch(*this, post(QString::fromUtf8("api/storage/batch/tags"), body), fallback);
-    co_return records<StorageItemDto>(arrayOf(answer), QLatin1String("storage items"));
+    auto result = records<StorageItemDto>(arrayOf(answer), QLatin1String("storage items"));
+    co_return result;
 }
 
 QCoro::Task<void> ApiService::purgeStorageItems(QStringList itemIds) {
@@ -146,18 +155,21 @@ QCoro::Task<qint64> ApiService::emptyStorageTrash() {
     const QByteArray answer =
         co_await fetch(*this, post(QString::fromUtf8("api/storage/trash/empty")), fallback);
     // A number or its text; anything else counts as nothing purged.
-    co_return json_utils::toInt(objectOf(answer).value(QLatin1String("purged")), 0);
+    auto result = json_utils::toInt(objectOf(answer).value(QLatin1String("purged")), 0);
+    co_return result;
 }
 
 QCoro::Task<QList<StorageTagDto>> ApiService::getStorageTags() {
     const QJsonArray list = co_await _getList(QString::fromUtf8("api/storage/tags"),
                                               QString::fromUtf8("Lỗi tải danh sách tag"));
-    co_return records<StorageTagDto>(list, QLatin1String("storage tags"));
+    auto result = records<StorageTagDto>(list, QLatin1String("storage tags"));
+    co_return result;
 }
 
 QCoro::Task<StorageUsageDto> ApiService::getStorageUsage() {
     const QString fallback = QString::fromUtf8("Lỗi tải dung lượng kho");
     const QByteArray body =
         co_await fetch(*this, get(QString::fromUtf8("api/storage/usage")), fallback);
-    co_return record<StorageUsageDto>(objectOf(body), QLatin1String("storage usage"));
+    auto result = record<StorageUsageDto>(objectOf(body), QLatin1String("storage usage"));
+    co_return result;
 }

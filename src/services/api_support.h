@@ -1,6 +1,8 @@
 #pragma once
 
 // Shared by the catalogue's source files only: request building and strict answer reading.
+// Note for coroutines here: GCC 12 loses an exception thrown inside a co_return operand (the
+// awaiting caller never resumes), so results that may fail to decode go to a local first.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

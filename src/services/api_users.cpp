@@ -7,7 +7,8 @@ using namespace api_support;
 QCoro::Task<QList<DepartmentGroup>> ApiService::getContacts() {
     const QJsonArray list = co_await _getList(QString::fromUtf8("api/users/contacts"),
                                               QString::fromUtf8("Lỗi tải danh bạ"));
-    co_return records<DepartmentGroup>(list, QLatin1String("contacts"));
+    auto result = records<DepartmentGroup>(list, QLatin1String("contacts"));
+    co_return result;
 }
 
 QCoro::Task<QSet<QString>> ApiService::getOnlineUserIds() {
@@ -23,7 +24,8 @@ QCoro::Task<std::optional<QString>> ApiService::uploadAvatar(QString imagePath) 
     HttpRequest request = post(QString::fromUtf8("api/users/avatar"));
     request.multipart = avatarForm(imagePath, fallback);
     const QByteArray body = co_await fetch(*this, std::move(request), fallback);
-    co_return json_utils::toOptStr(objectOf(body).value(QLatin1String("avatarUrl")));
+    auto result = json_utils::toOptStr(objectOf(body).value(QLatin1String("avatarUrl")));
+    co_return result;
 }
 
 QCoro::Task<void> ApiService::removeAvatar() {
@@ -35,13 +37,15 @@ QCoro::Task<ChatSettingsDto> ApiService::getChatSettings() {
     const QString fallback = QString::fromUtf8("Lỗi tải cài đặt chat");
     const QByteArray body =
         co_await fetch(*this, get(QString::fromUtf8("api/chat-settings")), fallback);
-    co_return record<ChatSettingsDto>(objectOf(body), QLatin1String("chat settings"));
+    auto result = record<ChatSettingsDto>(objectOf(body), QLatin1String("chat settings"));
+    co_return result;
 }
 
 QCoro::Task<QList<SourceTypeDto>> ApiService::getSourceTypes() {
     const QJsonArray list = co_await _getList(QString::fromUtf8("api/source-conversations/types"),
                                               QString::fromUtf8("Lỗi tải danh sách loại nhóm"));
-    co_return records<SourceTypeDto>(list, QLatin1String("source types"));
+    auto result = records<SourceTypeDto>(list, QLatin1String("source types"));
+    co_return result;
 }
 
 QCoro::Task<QString> ApiService::joinSourceConversation(QString sourceType, QString sourceCode) {
@@ -51,5 +55,6 @@ QCoro::Task<QString> ApiService::joinSourceConversation(QString sourceType, QStr
     body.insert(QLatin1String("sourceCode"), sourceCode);
     const QByteArray answer = co_await fetch(
         *this, post(QString::fromUtf8("api/source-conversations/join"), body), fallback);
-    co_return json_utils::toStr(objectOf(answer).value(QLatin1String("conversationId")));
+    auto result = json_utils::toStr(objectOf(answer).value(QLatin1String("conversationId")));
+    co_return result;
 }
