@@ -35,7 +35,8 @@ public:
     static QCoro::Task<T> wait(std::shared_ptr<SharedFlight> flight) {
         if (!flight->m_done) co_await qCoro(&flight->m_signal, &SharedFlightSignal::finished);
         if (flight->m_error) std::rethrow_exception(flight->m_error);
-        co_return flight->m_result;
+        T copy = flight->m_result;  // g++ 12 would move the stored result out to the first caller
+        co_return copy;
     }
 
 private:
