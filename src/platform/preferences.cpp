@@ -23,6 +23,22 @@ void SettingsPreferences::remove(const QString& key) {
     m_settings.remove(key);
 }
 
+QStringList SettingsPreferences::keysWithPrefix(const QString& prefix) const {
+    QStringList out;
+    for (const QString& key : m_settings.allKeys()) {
+        if (key.startsWith(prefix)) out.append(key);
+    }
+    return out;
+}
+
+QStringList MemoryPreferences::keysWithPrefix(const QString& prefix) const {
+    QStringList out;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().startsWith(prefix)) out.append(it.key());
+    }
+    return out;
+}
+
 std::optional<QString> MemoryPreferences::value(const QString& key) const {
     auto it = values.constFind(key);
     if (it == values.constEnd()) return std::nullopt;
