@@ -54,7 +54,7 @@ QCoro::Task<void> ConversationRepository::_write() {
     try {
         LocalDatabase::Handle db = co_await m_database->current();
         if (!db) co_return;
-        co_await db->run<void>([rows, removeOrphans](SqlConnection& c) {
+        std::function<void(SqlConnection&)> job = [rows, removeOrphans](SqlConnection& c) {
             c.transaction([&] {
                 c.exec(QStringLiteral("delete from conversations"));
                 for (const QVariantList& row : rows)
@@ -66,8 +66,12 @@ QCoro::Task<void> ConversationRepository::_write() {
                         QStringLiteral("delete from messages where conversationId not in "
                                        "(select id from conversations)"));
             });
-        });
-        if (self) m_lastIds = ids;
+        };
+        co_await db->run<void>(std::move(job));
+        if (self) {
+            m_lastIds = ids;
+            ++m_writeCount;
+        }
     } catch (const std::exception& e) {
         qCWarning(lcConversationRepository) << "Write error" << e.what();
     }
@@ -79,7 +83,7 @@ QCoro::Task<QList<ConversationDto>> ConversationRepository::cached() {
         if (!database) co_return {};
         LocalDatabase::Handle db = co_await database->current();
         if (!db) co_return {};
-        co_return co_await db->run<QList<ConversationDto>>([](SqlConnection& c) {
+        std::function<QList<ConversationDto>(SqlConnection&)> read = [](SqlConnection& c) {
             QList<ConversationDto> out;
             for (const SqlRow& row :
                  c.query(QStringLiteral("select json from conversations order by position"))) {
@@ -91,7 +95,9 @@ QCoro::Task<QList<ConversationDto>> ConversationRepository::cached() {
                 out.append(*conversation);
             }
             return out;
-        });
+        };
+        QList<ConversationDto> list = co_await db->run<QList<ConversationDto>>(std::move(read));
+        co_return list;
     } catch (const std::exception& e) {
         qCWarning(lcConversationRepository) << "Read error" << e.what();
     }

@@ -33,6 +33,8 @@ public:
     QCoro::Task<QList<ConversationDto>> cached();
     // Writes the pending list now (before the process ends).
     QCoro::Task<void> flush();
+    // Transactions written so far (diagnostics and tests).
+    int writeCount() const { return m_writeCount; }
 
 private:
     QCoro::Task<void> _write();
@@ -45,4 +47,5 @@ private:
     QTimer m_timer;
     int m_writeDelayMs = kWriteDelayMs;
     std::optional<QSet<QString>> m_lastIds;
+    int m_writeCount = 0;
 };

@@ -122,13 +122,14 @@ QCoro::Task<void> MessageRepository::_runAfter(std::shared_ptr<Chain> previous,
     try {
         if (database && session && session->userId() == owner) {
             if (LocalDatabase::Handle db = co_await database->current()) {
-                co_await db->run<void>([jobs, touched](SqlConnection& c) {
+                std::function<void(SqlConnection&)> batch = [jobs, touched](SqlConnection& c) {
                     c.transaction([&] {
                         for (const Job& job : jobs) job(c);
                         for (const QString& id : touched)
                             c.exec(kPrune, {id, kKeepPerConversation - 1});
                     });
-                });
+                };
+                co_await db->run<void>(std::move(batch));
             }
         }
     } catch (const std::exception& e) {
@@ -185,7 +186,9 @@ void MessageRepository::removeConversation(const QString& conversationId) {
 
 QCoro::Task<QList<MessageDto>> MessageRepository::fetchLatest(QString conversationId) {
     QPointer self(this);
-    QList<MessageDto> page = reversed(co_await m_api.getMessages(conversationId));
+    const std::optional<QDateTime> newest;
+    QList<MessageDto> page = co_await m_api.getMessages(conversationId, newest);
+    page = reversed(std::move(page));
     if (self) save(page);
     co_return page;
 }
@@ -205,7 +208,9 @@ QCoro::Task<OlderMessages> MessageRepository::fetchOlder(QString conversationId,
         bool failed = false;
         QList<MessageDto> page;
         try {
-            page = reversed(co_await m_api.getMessages(conversationId, before));
+            const std::optional<QDateTime> older = before;
+            page = co_await m_api.getMessages(conversationId, older);
+            page = reversed(std::move(page));
         } catch (const std::exception& e) {
             failed = true;
             qCWarning(lcMessageRepository)
@@ -232,11 +237,12 @@ QCoro::Task<QList<MessageDto>> MessageRepository::_select(QString sql, QVariantL
         if (!database) co_return {};
         LocalDatabase::Handle db = co_await database->current();
         if (!db) co_return {};
-        QList<MessageDto> rows = co_await db->run<QList<MessageDto>>([sql, args](SqlConnection& c) {
+        std::function<QList<MessageDto>(SqlConnection&)> read = [sql, args](SqlConnection& c) {
             QList<MessageDto> out;
             for (const SqlRow& row : c.query(sql, args)) out.append(decode(row.value(0)));
             return out;
-        });
+        };
+        QList<MessageDto> rows = co_await db->run<QList<MessageDto>>(std::move(read));
         co_return reversed(std::move(rows));
     } catch (const std::exception& e) {
         qCWarning(lcMessageRepository) << "Read error" << e.what();

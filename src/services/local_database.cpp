@@ -118,8 +118,11 @@ QCoro::Task<LocalDatabase::Handle> LocalDatabase::tryOpen(QString userId, QStrin
         QString failure;
         try {
             const QString key = co_await keyFor(userId);
-            db = co_await SqliteDatabase::open(path, setupStatements(key));
-            co_await db->run<void>(createSchemaAndProbe);
+            // g++ 12: temporaries inside a co_await expression are built as locals first.
+            const QStringList setup = setupStatements(key);
+            db = co_await SqliteDatabase::open(path, setup);
+            std::function<void(SqlConnection&)> prepare = createSchemaAndProbe;
+            co_await db->run<void>(std::move(prepare));
             co_return db;
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
@@ -134,7 +137,8 @@ QCoro::Task<LocalDatabase::Handle> LocalDatabase::tryOpen(QString userId, QStrin
         if (!self) co_return Handle{};
         co_await deleteFiles(path);
         if (!self) co_return Handle{};
-        co_await m_secure.remove(keyEntry(userId));
+        const QString entry = keyEntry(userId);
+        co_await m_secure.remove(entry);
         if (!self) co_return Handle{};
     }
     co_return Handle{};
@@ -152,14 +156,15 @@ QCoro::Task<QString> LocalDatabase::keyFor(QString userId) {
 }
 
 QCoro::Task<void> LocalDatabase::deleteFiles(QString path) {
-    const bool ok = co_await runOffThread<bool>([path] {
+    std::function<bool()> removeAll = [path] {
         bool all = true;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             const QString file = path + QLatin1String(suffix);
             if (QFile::exists(file) && !QFile::remove(file)) all = false;
         }
         return all;
-    });
+    };
+    const bool ok = co_await runOffThread<bool>(std::move(removeAll));
     if (!ok)
         qCWarning(lcLocalDatabase) << "Delete error"
                                    << "a cache file stayed";
@@ -170,8 +175,9 @@ QCoro::Task<bool> LocalDatabase::hasCache() {
     try {
         Handle db = co_await current();
         if (!db) co_return false;
-        const QList<SqlRow> rows =
-            co_await db->select(QStringLiteral("select 1 from conversations limit 1"));
+        const QString sql = QStringLiteral("select 1 from conversations limit 1");
+        const QVariantList args;
+        const QList<SqlRow> rows = co_await db->select(sql, args);
         co_return !rows.isEmpty();
     } catch (const std::exception& e) {
         qCWarning(lcLocalDatabase) << "Read error" << e.what();
@@ -198,7 +204,8 @@ QCoro::Task<void> LocalDatabase::deleteForUser(QString userId) {
     }
     if (const auto path = pathFor(userId)) co_await deleteFiles(*path);
     if (!self) co_return;
-    if (!co_await m_secure.remove(keyEntry(userId)))
+    const QString entry = keyEntry(userId);
+    if (!co_await m_secure.remove(entry))
         qCWarning(lcLocalDatabase) << "Delete error"
                                    << "the cache key stayed";
 }

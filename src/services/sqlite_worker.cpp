@@ -170,6 +170,10 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 void SqliteDatabase::stopThread() {
+    // Let the jobs posted so far finish (they fail quickly once the connection is closed), so
+    // that no caller is left waiting for a job the stopped thread would never run.
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();  // the close job ran already; nothing is left to wait for
     delete m_worker;
@@ -253,7 +257,10 @@ QCoro::Task<void> SqliteDatabase::close() {
     Worker* worker = m_worker;
     std::exception_ptr error;
     try {
-        co_await run<void>([worker](SqlConnection&) { worker->closeConnection(); });
+        std::function<void(SqlConnection&)> job = [worker](SqlConnection&) {
+            worker->closeConnection();
+        };
+        co_await run<void>(std::move(job));
     } catch (...) {
         error = std::current_exception();
     }
