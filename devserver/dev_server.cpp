@@ -11,6 +11,7 @@
 namespace devserver {
 
 Q_LOGGING_CATEGORY(lcServer, "devserver")
+Q_LOGGING_CATEGORY(lcHttp, "devserver.http", QtInfoMsg)
 
 ServerState::ServerState(DevServerOptions opts)
     : options(std::move(opts)),
@@ -112,7 +113,12 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
                             request.routePattern] += 1;
 
         const std::optional<ForcedRoute> forced = takeForced(s, request);
-        auto answer = [this, match, request, forced, reply] {
+        // Every answer is logged at debug level: QT_LOGGING_RULES="devserver.http.debug=true".
+        Reply logged = [reply, method = request.method, target = request.target](HttpResponse r) {
+            qCDebug(lcHttp) << method << target << r.status << r.body.size();
+            reply(std::move(r));
+        };
+        auto answer = [this, match, request, forced, reply = logged] {
             if (forced && forced->status > 0) {
                 HttpResponse response{forced->status, forced->contentType, forced->body, {}};
                 if (forced->body.isEmpty()) response.contentType.clear();
