@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include <QUuid>
 #include <algorithm>
 
 namespace devserver {
@@ -171,7 +172,9 @@ Message* Store::byClientId(const QString& senderId, const QString& clientId) {
 }
 
 StoredFile& Store::addFile(StoredFile file) {
-    if (file.id.isEmpty()) file.id = newId(QStringLiteral("f"));
+    // File addresses are fetched without a bearer token, so their ids must not be guessable.
+    if (file.id.isEmpty())
+        file.id = QStringLiteral("f-") + QUuid::createUuid().toString(QUuid::Id128).left(20);
     if (file.size == 0) file.size = file.data.size();
     const QString id = file.id;
     return *files_.insert(id, std::move(file));
