@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include "app/icon_image_provider.h"
+#include "build_config.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "utils/log_categories.h"
@@ -26,15 +27,14 @@ ClientApp::~ClientApp() {
 }
 
 ClientConfig ClientApp::buildConfig() {
-    return ClientConfig{QUrl(QStringLiteral(KORVI_CHAT_BASE_URL)),
-                        QStringLiteral(KORVI_VERSION_NAME), KORVI_VERSION_CODE,
-                        bool(KORVI_DEVELOPMENT_BUILD)};
+    return ClientConfig{QUrl(BuildConfig::chatBaseUrl()), BuildConfig::versionName(),
+                        BuildConfig::versionCode(), BuildConfig::isDevelopmentBuild()};
 }
 
 void ClientApp::prepareProcess() {
     QCoreApplication::setOrganizationName(QStringLiteral("Korvi"));
     QCoreApplication::setApplicationName(QStringLiteral("Korvi Chat"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KORVI_VERSION_NAME));
+    QCoreApplication::setApplicationVersion(BuildConfig::versionName());
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 

@@ -50,4 +50,4 @@ private:
 
 // The attachment's own thumbnail URL, else the server's thumbnail route for its id.
 QString thumbnailUrlOf(const AttachmentDto& attachment,
-                       const QString& serverBaseUrl = QStringLiteral(KORVI_CHAT_BASE_URL));
+                       const QString& serverBaseUrl);

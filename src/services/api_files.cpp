@@ -48,7 +48,8 @@ QByteArray readAll(const UploadSource& source) {
 QCoro::Task<QJsonObject> ApiService::_upload(QString path, UploadSource source,
                                              UploadProgress progress, FormFields fields) {
     if (source.fileSize > kSingleRequestLimit) {
-        co_return co_await _uploadInChunks(path, source, progress, fields);
+        auto result = co_await _uploadInChunks(path, source, progress, fields);
+        co_return result;
     }
     const QString fallback = QString::fromUtf8(kUploadFailed);
     HttpRequest request = post(path);

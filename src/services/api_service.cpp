@@ -29,7 +29,8 @@ QString ApiService::bearer() const {
 }
 
 QCoro::Task<HttpResponse> ApiService::sendPlain(HttpRequest request) {
-    co_return co_await m_plainDio->send(std::move(request));
+    auto result = co_await m_plainDio->send(std::move(request));
+    co_return result;
 }
 
 QCoro::Task<HttpResponse> ApiService::send(HttpRequest request) {
@@ -52,7 +53,8 @@ QCoro::Task<HttpResponse> ApiService::send(HttpRequest request) {
     }
     request.authRetried = true;
     request.authorization = bearer();
-    co_return co_await m_dio->send(std::move(request));
+    auto result = co_await m_dio->send(std::move(request));
+    co_return result;
 }
 
 QCoro::Task<std::optional<bool>> ApiService::refreshToken() {
@@ -62,7 +64,8 @@ QCoro::Task<std::optional<bool>> ApiService::refreshToken() {
         flight = m_refresh = std::make_shared<RefreshFlight>();
         runRefresh(flight);
     }
-    co_return co_await RefreshFlight::wait(flight);
+    auto result = co_await RefreshFlight::wait(flight);
+    co_return result;
 }
 
 QCoro::Task<void> ApiService::runRefresh(std::shared_ptr<RefreshFlight> flight) {

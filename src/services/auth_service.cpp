@@ -17,13 +17,15 @@ QCoro::Task<SignInResult> AuthService::login(QString username, QString password)
     QJsonObject body;
     body.insert(QLatin1String("username"), username);
     body.insert(QLatin1String("password"), password);
-    co_return co_await _login(QString::fromUtf8("api/auth/login"), body);
+    auto result = co_await _login(QString::fromUtf8("api/auth/login"), body);
+    co_return result;
 }
 
 QCoro::Task<SignInResult> AuthService::loginWithSso(QString ssoToken) {
     QJsonObject body;
     body.insert(QLatin1String("ssoToken"), ssoToken);
-    co_return co_await _login(QString::fromUtf8("api/auth/sso"), body);
+    auto result = co_await _login(QString::fromUtf8("api/auth/sso"), body);
+    co_return result;
 }
 
 QString AuthService::signInFailureMessage(const HttpError& error) {

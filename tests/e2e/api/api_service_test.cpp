@@ -54,6 +54,17 @@ TEST_F(ApiFixture, RequestSentWithAnOldTokenIsRepeatedWithoutASecondRefresh) {
     EXPECT_EQ(api->refreshRequestsSent(), 1);
 }
 
+TEST_F(ApiFixture, RequestRefusedAgainAfterARefreshFailsWithTheSecondRefusal) {
+    signIn();
+    server->forceRoute(
+        {QStringLiteral("api/conversations"), "GET", 401, "Không có quyền", "text/plain", 0, 2});
+    EXPECT_EQ(failureOf(api->send(get(QStringLiteral("api/conversations"))), "Lỗi"),
+              "Không có quyền");
+    EXPECT_EQ(api->refreshRequestsSent(), 1);
+    EXPECT_EQ(server->requestCount("GET api/conversations"), 2) << "repeated once, not more";
+    EXPECT_EQ(expiries, 0);
+}
+
 TEST_F(ApiFixture, RefusedRefreshEndsTheSessionOnceForAllWaiters) {
     signIn();
     server->revokeTokens(QStringLiteral("lan.tran"));

@@ -72,7 +72,7 @@ void exerciseMessage(const MessageDto& m, const QJsonObject& json) {
     if (m.poll) (void)m.poll->optionIdsVotedBy(json_utils::toStr(json.value("me")));
     for (const AttachmentDto& a : m.attachments) {
         (void)formatFileSize(a.sizeBytes);
-        (void)thumbnailUrlOf(a);
+        (void)thumbnailUrlOf(a, QStringLiteral("https://chat.example:55874/"));
     }
     (void)ChatSettingsDto::fromJson(json).canDelete(m);
     (void)json_utils::readStrict<MessageDto>(json);
