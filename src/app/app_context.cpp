@@ -2,12 +2,16 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 #include "platform/desktop_launch.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "repositories/conversation_repository.h"
+#include "repositories/message_repository.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
+#include "services/local_database.h"
 #include "services/signalr_service.h"
 #include "utils/log_categories.h"
 #include "utils/text_formatters.h"
@@ -42,9 +46,27 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
     m_signalR->setAllowPlainToLoopback(m_config.allowPlainHttpToLoopback);
     m_hubConnected = std::make_unique<SignalRConnectedVM>(*m_signalR);
     m_connectionBanner = std::make_unique<ConnectionBannerVM>(*m_hubConnected);
+    const QString dataFolder =
+        m_config.dataFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+            : m_config.dataFolder;
+    m_localDatabase = std::make_unique<LocalDatabase>(*m_session, *m_secure, dataFolder);
+    m_session->setCacheDeleter(
+        [db = m_localDatabase.get()](QString userId) { return db->deleteForUser(userId); });
+    m_messages =
+        std::make_unique<MessageRepository>(*m_api, *m_localDatabase, *m_session, m_signalR.get());
+    m_conversations =
+        std::make_unique<ConversationRepository>(*m_api, *m_localDatabase, *m_session);
+    connect(m_session.get(), &AppSession::changed, this, [this] {
+        if (m_session->userId() != m_storesUser && (m_outbox || m_drafts)) {
+            m_drafts.reset();  // writes its pending changes
+            m_outbox.reset();
+            Q_EMIT userStoresChanged();
+        }
+    });
     LoginVM::Hooks hooks;
     hooks.connectHub = [hub = m_signalR.get()] { return hub->connectHub(); };
-    // The local cache answers hasCache when it arrives; until then there is none.
+    hooks.hasCache = [db = m_localDatabase.get()](QString) { return db->hasCache(); };
     m_login = std::make_unique<LoginVM>(*m_auth, *m_session, hooks);
     connect(m_api.get(), &ApiService::sessionExpired, this, &AppContext::sessionExpired);
     connect(DesktopLaunch::instance(), &DesktopLaunch::openConversationRequested, this,
@@ -54,6 +76,10 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
 }
 
 AppContext::~AppContext() {
+    m_drafts.reset();
+    m_outbox.reset();
+    m_messages.reset();  // starts writing what is queued
+    m_conversations.reset();
     m_login.reset();
     m_connectionBanner.reset();
     m_hubConnected.reset();
@@ -109,4 +135,23 @@ QString AppContext::formatUpperCase(const QString& text) const {
 
 QCoro::QmlTask AppContext::disconnectHub() {
     return m_signalR->disconnectHub();
+}
+
+OutboxVM* AppContext::outbox() {
+    if (m_session->userId().isEmpty()) return nullptr;
+    if (!m_outbox) {
+        m_storesUser = m_session->userId();
+        m_outbox = std::make_unique<OutboxVM>(*m_session, *m_preferences, *m_signalR);
+    }
+    return m_outbox.get();
+}
+
+DraftsVM* AppContext::drafts() {
+    if (m_session->userId().isEmpty()) return nullptr;
+    if (!m_drafts) {
+        m_storesUser = m_session->userId();
+        m_drafts = std::make_unique<DraftsVM>(m_storesUser, *m_preferences);
+        m_drafts->load();
+    }
+    return m_drafts.get();
 }

@@ -9,7 +9,9 @@
 
 #include "services/session.h"
 #include "viewmodels/connection_banner_vm.h"
+#include "viewmodels/drafts_vm.h"
 #include "viewmodels/login_vm.h"
+#include "viewmodels/outbox_vm.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -19,6 +21,9 @@ class ApiService;
 class AuthService;
 class SignalRService;
 class SignalRConnectedVM;
+class LocalDatabase;
+class MessageRepository;
+class ConversationRepository;
 
 struct ClientConfig {
     QUrl baseUrl;
@@ -26,6 +31,8 @@ struct ClientConfig {
     int versionCode = 0;
     // Development builds and tests may speak plain HTTP to loopback; nothing else may.
     bool allowPlainHttpToLoopback = false;
+    // Where the encrypted caches live; empty means the application's data folder.
+    QString dataFolder{};
 };
 
 // The root state container: owns the services for the life of the process.
@@ -36,6 +43,8 @@ class AppContext : public QObject {
     Q_PROPERTY(AppSession* session READ session CONSTANT)
     Q_PROPERTY(LoginVM* login READ login CONSTANT)
     Q_PROPERTY(ConnectionBannerVM* connectionBanner READ connectionBanner CONSTANT)
+    Q_PROPERTY(OutboxVM* outbox READ outbox NOTIFY userStoresChanged)
+    Q_PROPERTY(DraftsVM* drafts READ drafts NOTIFY userStoresChanged)
     Q_PROPERTY(QString versionName READ versionName CONSTANT)
     Q_PROPERTY(int versionCode READ versionCode CONSTANT)
 
@@ -54,6 +63,12 @@ public:
     SignalRService* signalR() const { return m_signalR.get(); }
     SignalRConnectedVM* hubConnected() const { return m_hubConnected.get(); }
     ConnectionBannerVM* connectionBanner() const { return m_connectionBanner.get(); }
+    LocalDatabase* localDatabase() const { return m_localDatabase.get(); }
+    MessageRepository* messages() const { return m_messages.get(); }
+    ConversationRepository* conversations() const { return m_conversations.get(); }
+    // The signed-in user's outbox and drafts, made on first use; null while nobody is signed in.
+    OutboxVM* outbox();
+    DraftsVM* drafts();
     QString versionName() const { return m_config.versionName; }
     int versionCode() const { return m_config.versionCode; }
     const ClientConfig& config() const { return m_config; }
@@ -79,6 +94,8 @@ Q_SIGNALS:
     void sessionExpired();
     void openConversationRequested();
     void bringToFrontRequested();
+    // The signed-in user changed, and with it the outbox and drafts.
+    void userStoresChanged();
 
 private:
     QCoro::Task<bool> autoLogin(QVariant ssoToken);
@@ -93,4 +110,10 @@ private:
     std::unique_ptr<SignalRConnectedVM> m_hubConnected;
     std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
     std::unique_ptr<LoginVM> m_login;
+    std::unique_ptr<LocalDatabase> m_localDatabase;
+    std::unique_ptr<MessageRepository> m_messages;
+    std::unique_ptr<ConversationRepository> m_conversations;
+    std::unique_ptr<OutboxVM> m_outbox;
+    std::unique_ptr<DraftsVM> m_drafts;
+    QString m_storesUser;
 };
