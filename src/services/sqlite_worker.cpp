@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -207,6 +209,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, 
     db->post([promise, worker, path, setup](SqlConnection*) {
         auto openIt = [&] {
             sqlite3* handle = nullptr;
+            QDir().mkpath(QFileInfo(path).absolutePath());
             const QByteArray file = path.toUtf8();
             const int rc = sqlite3_open_v2(
                 file.constData(), &handle,
