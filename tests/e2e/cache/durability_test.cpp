@@ -37,6 +37,10 @@ TEST_F(CacheE2E, SurvivesBeingKilledAtRandomMoments) {
             p.kill();  // SIGKILL
         }
         EXPECT_TRUE(waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000));
+        // The settings files' lock of the killed writer: this sandbox reuses process ids, so the
+        // next start cannot tell the lock is stale and would wait half a minute for it.
+        for (const QString& lock : QDir(dir.path()).entryList({QStringLiteral("*.lock")}))
+            QFile::remove(dir.filePath(lock));
         const QByteArray out = p.readAllStandardOutput();
         QList<QByteArray> raw = out.split('\n');
         raw.removeLast();  // empty after a final newline, or a line cut short by the kill
