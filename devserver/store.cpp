@@ -140,8 +140,10 @@ QList<const Message*> Store::page(const QString& conversationId,
                              [](const Message& m, const QDateTime& t) { return m.sentAt < t; });
         end = it - list.cbegin();
     }
+    // Newest first, as the chat server pages its history.
     QList<const Message*> out;
-    for (qsizetype i = qMax<qsizetype>(0, end - pageSize); i < end; ++i) out << &list[size_t(i)];
+    for (qsizetype i = end - 1; i >= qMax<qsizetype>(0, end - pageSize); --i)
+        out << &list[size_t(i)];
     return out;
 }
 

@@ -114,7 +114,8 @@ QCoro::Task<bool> AppContext::autoLogin(QVariant ssoToken) {
     std::optional<QString> token;
     if (ssoToken.isValid() && !ssoToken.isNull()) token = ssoToken.toString();
     try {
-        co_return co_await m_login->tryAutoLogin(token);
+        auto result = co_await m_login->tryAutoLogin(token);
+        co_return result;
     } catch (const std::exception& e) {
         qCWarning(lcAuth) << "Auto login error" << e.what();
         co_return false;

@@ -80,6 +80,8 @@ bool ClientApp::start() {
     if (m_options.memoryStores) {
         secure = std::make_unique<MemorySecureStore>();
         preferences = std::make_unique<MemoryPreferences>();
+        m_scratchData = std::make_unique<QTemporaryDir>();
+        m_options.config.dataFolder = m_scratchData->path();
     } else {
         secure = std::make_unique<KeychainSecureStore>();
         preferences = std::make_unique<SettingsPreferences>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "app/app_context.h"
@@ -35,6 +36,8 @@ private:
     void installTranslations();
 
     ClientAppOptions m_options;
+    // Tools that keep secrets in memory keep their cache in a folder of their own too.
+    std::unique_ptr<QTemporaryDir> m_scratchData;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -78,9 +78,8 @@ TEST_F(HubMethodsTest, SendMessageReachesEveryConnectionOfBothMembersOnce) {
     EXPECT_EQ(lanOther->events("ReceiveMessage").size(), 1);
     const QJsonArray page =
         http->get("api/conversations/" + direct + "/messages?pageSize=5", lan.accessToken).array();
-    EXPECT_EQ(page.last().toObject().value("clientId").toString(), QStringLiteral("client-1"));
-    EXPECT_NE(page[page.size() - 2].toObject().value("clientId").toString(),
-              QStringLiteral("client-1"));
+    EXPECT_EQ(page.first().toObject().value("clientId").toString(), QStringLiteral("client-1"));
+    EXPECT_NE(page[1].toObject().value("clientId").toString(), QStringLiteral("client-1"));
 }
 
 TEST_F(HubMethodsTest, RefusedSendsSayWhyInAHubException) {

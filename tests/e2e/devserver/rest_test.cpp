@@ -58,12 +58,12 @@ TEST_F(RestTest, HistoryPagesBackwardsWithoutGapsOrOverlap) {
         QString path = "api/conversations/" + id + "/messages?pageSize=20";
         if (!before.isEmpty()) path += "&before=" + QUrl::toPercentEncoding(before);
         const QJsonArray page = http->get(path, lan.accessToken).array();
-        for (qsizetype i = page.size() - 1; i >= 0; --i) collected.prepend(page[i]);
-        for (qsizetype i = 1; i < page.size(); ++i)  // oldest first within a page
-            EXPECT_LT(page[i - 1].toObject().value("sentAt").toString(),
+        for (const QJsonValue& m : page) collected.append(m);
+        for (qsizetype i = 1; i < page.size(); ++i)  // newest first within a page
+            EXPECT_GT(page[i - 1].toObject().value("sentAt").toString(),
                       page[i].toObject().value("sentAt").toString());
         if (page.size() < 20) break;
-        before = page.first().toObject().value("sentAt").toString();
+        before = page.last().toObject().value("sentAt").toString();
     }
     EXPECT_EQ(collected, all);
 }

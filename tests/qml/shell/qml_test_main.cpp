@@ -3,6 +3,7 @@
 #include <QCoro/QCoroQml>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app/client_app.h"
@@ -40,6 +41,7 @@ public Q_SLOTS:
         ClientConfig config = ClientApp::buildConfig();
         config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1/"));
         config.allowPlainHttpToLoopback = true;
+        config.dataFolder = m_dataFolder.path();  // never the machine's own cache
         m_context = std::make_unique<AppContext>(config, std::make_unique<MemorySecureStore>(),
                                                  std::make_unique<MemoryPreferences>());
         QCoro::Qml::registerTypes();
@@ -50,6 +52,7 @@ public Q_SLOTS:
     void cleanupTestCase() { m_context.reset(); }
 
 private:
+    QTemporaryDir m_dataFolder;
     std::unique_ptr<AppContext> m_context;
     ShellTestHelper m_helper;
 };
