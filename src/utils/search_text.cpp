@@ -1,0 +1,119 @@
+#include "search_text.h"
+
+#include <QHash>
+#include <array>
+#include <bitset>
+#include <memory>
+
+namespace search_text {
+namespace {
+
+bool isCombiningMark(char16_t unit) {
+    return unit >= 0x0300 && unit <= 0x036F;
+}
+
+char16_t baseLetter(char16_t lower) {
+    struct Family {
+        char16_t base;
+        const char16_t* letters;
+    };
+    static constexpr Family kFamilies[] = {
+        {u'a', u"àáảãạăằắẳẵặâầấẩẫậ"},
+        {u'e', u"èéẻẽẹêềếểễệ"},
+        {u'i', u"ìíỉĩị"},
+        {u'o', u"òóỏõọôồốổỗộơờớởỡợ"},
+        {u'u', u"ùúủũụưừứửữự"},
+        {u'y', u"ỳýỷỹỵ"},
+        {u'd', u"đ"},
+    };
+    for (const Family& family : kFamilies) {
+        for (const char16_t* letter = family.letters; *letter; ++letter) {
+            if (*letter == lower) return family.base;
+        }
+    }
+    return lower;
+}
+
+// What each UTF-16 code unit folds to, computed once: folding then costs one lookup per unit.
+// The few units whose lower case is longer than one unit (İ) keep their full lower case.
+struct FoldTable {
+    std::array<char16_t, 0x10000> single{};
+    std::bitset<0x10000> multi;
+    QHash<char16_t, QString> longer;
+
+    FoldTable() {
+        for (char32_t unit = 0; unit < 0x10000; ++unit) {
+            const auto c = char16_t(unit);
+            single[unit] = c;
+            // Surrogate halves are copied as they are, so pairs (emoji) stay intact.
+            if (QChar::isSurrogate(unit) || isCombiningMark(c)) continue;
+            const QString lower = QString(QChar(c)).toLower();
+            if (lower.size() == 1) {
+                single[unit] = baseLetter(lower.at(0).unicode());
+            } else {
+                multi.set(unit);
+                longer.insert(c, lower);
+            }
+        }
+    }
+};
+
+const FoldTable& foldTable() {
+    static const auto table = std::make_unique<FoldTable>();
+    return *table;
+}
+
+// Folds text; with sources, records for each folded unit the index of the input unit it came from.
+QString fold(const QString& text, QList<qsizetype>* sources = nullptr) {
+    const FoldTable& table = foldTable();
+    QString folded;
+    folded.reserve(text.size());
+    if (sources) sources->reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (isCombiningMark(unit)) continue;
+        if (table.multi.test(unit)) {
+            const QString& lower = table.longer[unit];
+            folded += lower;
+            if (sources) sources->insert(sources->size(), lower.size(), i);
+        } else {
+            folded += QChar(table.single[unit]);
+            if (sources) sources->append(i);
+        }
+    }
+    return folded;
+}
+
+}  // namespace
+
+QString foldForSearch(const QString& text) {
+    return fold(text);
+}
+
+bool searchMatches(const QString& text, const QString& query) {
+    const QString needle = fold(query.trimmed());
+    return needle.isEmpty() || fold(text).contains(needle);
+}
+
+QList<Range> searchRanges(const QString& text, const QString& query) {
+    QList<Range> ranges;
+    const QString needle = fold(query.trimmed());
+    if (needle.isEmpty()) return ranges;
+    QList<qsizetype> sources;
+    const QString folded = fold(text, &sources);
+    for (qsizetype at = folded.indexOf(needle); at >= 0;
+         at = folded.indexOf(needle, at + needle.size())) {
+        qsizetype end = sources[at + needle.size() - 1] + 1;
+        while (end < text.size() && isCombiningMark(text.at(end).unicode())) ++end;
+        ranges.append({sources[at], end});
+    }
+    return ranges;
+}
+
+bool contactMatches(const QString& query, const QString& department, const QString& division,
+                    const QString& email, const QString& displayName) {
+    return searchMatches(displayName, query) || searchMatches(email, query) ||
+           searchMatches(department, query) || searchMatches(division, query);
+}
+
+}  // namespace search_text
