@@ -49,5 +49,4 @@ private:
 };
 
 // The attachment's own thumbnail URL, else the server's thumbnail route for its id.
-QString thumbnailUrlOf(const AttachmentDto& attachment,
-                       const QString& serverBaseUrl);
+QString thumbnailUrlOf(const AttachmentDto& attachment, const QString& serverBaseUrl);
