@@ -130,10 +130,6 @@ QString AppContext::formatUsername(const QString& text) const {
     return text_formatters::lowerCase(text_formatters::noWhitespace(text));
 }
 
-QString AppContext::formatUpperCase(const QString& text) const {
-    return text_formatters::upperCase(text);
-}
-
 QCoro::QmlTask AppContext::disconnectHub() {
     return m_signalR->disconnectHub();
 }

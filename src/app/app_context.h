@@ -87,7 +87,6 @@ public:
     Q_INVOKABLE QCoro::QmlTask signIn();
     // The user-name field's formatters: no white space, lower case.
     Q_INVOKABLE QString formatUsername(const QString& text) const;
-    Q_INVOKABLE QString formatUpperCase(const QString& text) const;
 
 Q_SIGNALS:
     // The server refused to renew the session; the session has already been cleared.

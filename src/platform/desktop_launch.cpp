@@ -69,10 +69,6 @@ std::optional<QString> DesktopLaunch::takePendingConversationId() {
     return std::exchange(instance()->m_pendingConversationId, std::nullopt);
 }
 
-std::optional<QString> DesktopLaunch::pendingConversationId() {
-    return instance()->m_pendingConversationId;
-}
-
 void DesktopLaunch::requestOpenConversation(const QString& conversationId) {
     instance()->m_pendingConversationId = conversationId;
     Q_EMIT instance()->openConversationRequested();

@@ -29,7 +29,6 @@ public:
 
     static std::optional<QString> takePendingSsoToken();
     static std::optional<QString> takePendingConversationId();
-    static std::optional<QString> pendingConversationId();
     static void requestOpenConversation(const QString& conversationId);
 
     // For tests: forget all pending values and stop listening.

@@ -40,19 +40,16 @@ QCoro::Task<void> LoginVM::connectHub() {
     }
 }
 
-void LoginVM::startHub() {
-    connectHub();
-}
-
 QCoro::Task<void> LoginVM::connectHubWithin(int ms) {
     auto flight = std::make_shared<SharedFlight<bool>>();
     [](QPointer<LoginVM> self, std::shared_ptr<SharedFlight<bool>> f) -> QCoro::Task<void> {
         if (self) co_await self->connectHub();
-        f->finish(true);
+        if (!f->done()) f->finish(true);
     }(this, flight);
     if (flight->done()) co_return;
-    SharedFlightSignal timer;
-    QTimer::singleShot(ms, &timer, [flight] {
+    // Whichever comes first, the connection or the time limit, ends the wait.
+    QObject scope;
+    QTimer::singleShot(ms, &scope, [flight] {
         if (!flight->done()) flight->finish(false);
     });
     co_await SharedFlight<bool>::wait(flight);
@@ -110,7 +107,7 @@ QCoro::Task<bool> LoginVM::tryAutoLogin(std::optional<QString> ssoToken) {
     if (cached) {
         // The home screen opens from the cache; the server check runs behind it.
         m_auth.validateSessionInBackground();
-        startHub();
+        connectHub();  // not awaited: the home screen opens at once
         co_return true;
     }
     if (!co_await m_auth.validateSession()) co_return false;

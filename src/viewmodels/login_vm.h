@@ -55,7 +55,6 @@ Q_SIGNALS:
 private:
     void setState(LoginState state);
     QCoro::Task<void> connectHub();
-    void startHub();
     QCoro::Task<void> connectHubWithin(int ms);
 
     AuthService& m_auth;
