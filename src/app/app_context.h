@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "services/session.h"
+#include "viewmodels/client_core.h"
 #include "viewmodels/connection_banner_vm.h"
+#include "viewmodels/conversation_list_vm.h"
 #include "viewmodels/drafts_vm.h"
 #include "viewmodels/login_vm.h"
 #include "viewmodels/outbox_vm.h"
@@ -45,6 +47,8 @@ class AppContext : public QObject {
     Q_PROPERTY(ConnectionBannerVM* connectionBanner READ connectionBanner CONSTANT)
     Q_PROPERTY(OutboxVM* outbox READ outbox NOTIFY userStoresChanged)
     Q_PROPERTY(DraftsVM* drafts READ drafts NOTIFY userStoresChanged)
+    Q_PROPERTY(ConversationListVM* conversationList READ conversationList NOTIFY userStoresChanged)
+    Q_PROPERTY(ViewModelRegistry* viewModels READ viewModels CONSTANT)
     Q_PROPERTY(QString versionName READ versionName CONSTANT)
     Q_PROPERTY(int versionCode READ versionCode CONSTANT)
 
@@ -56,19 +60,22 @@ public:
     static AppContext* create(QQmlEngine*, QJSEngine*);
     static AppContext* instance();
 
-    AppSession* session() const { return m_session.get(); }
-    ApiService* api() const { return m_api.get(); }
-    AuthService* auth() const { return m_auth.get(); }
+    ClientCore& core() const { return *m_core; }
+    AppSession* session() const { return &m_core->session(); }
+    ApiService* api() const { return &m_core->api(); }
+    AuthService* auth() const { return &m_core->auth(); }
     LoginVM* login() const { return m_login.get(); }
-    SignalRService* signalR() const { return m_signalR.get(); }
-    SignalRConnectedVM* hubConnected() const { return m_hubConnected.get(); }
+    SignalRService* signalR() const { return &m_core->hub(); }
+    SignalRConnectedVM* hubConnected() const { return &m_core->hubConnected(); }
     ConnectionBannerVM* connectionBanner() const { return m_connectionBanner.get(); }
-    LocalDatabase* localDatabase() const { return m_localDatabase.get(); }
-    MessageRepository* messages() const { return m_messages.get(); }
-    ConversationRepository* conversations() const { return m_conversations.get(); }
+    LocalDatabase* localDatabase() const { return &m_core->database(); }
+    MessageRepository* messages() const { return &m_core->messages(); }
+    ConversationRepository* conversations() const { return &m_core->conversations(); }
+    ViewModelRegistry* viewModels() const { return &m_core->viewModels(); }
     // The signed-in user's outbox and drafts, made on first use; null while nobody is signed in.
-    OutboxVM* outbox();
-    DraftsVM* drafts();
+    OutboxVM* outbox() { return m_core->outbox(); }
+    DraftsVM* drafts() { return m_core->drafts(); }
+    ConversationListVM* conversationList() { return m_core->conversationList(); }
     QString versionName() const { return m_config.versionName; }
     int versionCode() const { return m_config.versionCode; }
     const ClientConfig& config() const { return m_config; }
@@ -102,17 +109,7 @@ private:
     ClientConfig m_config;
     std::unique_ptr<SecureStore> m_secure;
     std::unique_ptr<Preferences> m_preferences;
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<AuthService> m_auth;
-    std::unique_ptr<SignalRService> m_signalR;
-    std::unique_ptr<SignalRConnectedVM> m_hubConnected;
+    std::unique_ptr<ClientCore> m_core;
     std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
     std::unique_ptr<LoginVM> m_login;
-    std::unique_ptr<LocalDatabase> m_localDatabase;
-    std::unique_ptr<MessageRepository> m_messages;
-    std::unique_ptr<ConversationRepository> m_conversations;
-    std::unique_ptr<OutboxVM> m_outbox;
-    std::unique_ptr<DraftsVM> m_drafts;
-    QString m_storesUser;
 };

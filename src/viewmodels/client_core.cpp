@@ -1,0 +1,86 @@
+#include "viewmodels/client_core.h"
+
+#include "repositories/conversation_repository.h"
+#include "repositories/message_repository.h"
+#include "services/api_service.h"
+#include "services/auth_service.h"
+#include "services/local_database.h"
+#include "services/session.h"
+#include "services/signalr_service.h"
+#include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/drafts_vm.h"
+#include "viewmodels/outbox_vm.h"
+#include "viewmodels/signalr_connected_vm.h"
+
+ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences& preferences,
+                       QObject* parent)
+    : QObject(parent),
+      m_config(std::move(config)),
+      m_secure(secure),
+      m_preferences(preferences),
+      m_session(std::make_unique<AppSession>(secure, preferences)) {
+    m_api = std::make_unique<ApiService>(
+        ApiService::Options{m_config.baseUrl, HttpTimeouts{}, m_config.allowPlainHttpToLoopback},
+        *m_session);
+    m_auth = std::make_unique<AuthService>(*m_api, *m_session);
+    m_hub = std::make_unique<SignalRService>(
+        m_config.baseUrl,
+        SignalRService::sessionTokenSupplier(m_session.get(),
+                                             [api = m_api.get()] { return api->refreshToken(); }));
+    m_hub->setAllowPlainToLoopback(m_config.allowPlainHttpToLoopback);
+    m_hubConnected = std::make_unique<SignalRConnectedVM>(*m_hub);
+    m_database = std::make_unique<LocalDatabase>(*m_session, m_secure, m_config.dataFolder);
+    m_session->setCacheDeleter(
+        [db = m_database.get()](QString userId) { return db->deleteForUser(userId); });
+    m_messages = std::make_unique<MessageRepository>(*m_api, *m_database, *m_session, m_hub.get());
+    m_conversations = std::make_unique<ConversationRepository>(*m_api, *m_database, *m_session);
+    m_viewModels = std::make_unique<ViewModelRegistry>();
+    registerViewModels(*this);
+    connect(m_session.get(), &AppSession::changed, this, &ClientCore::onSessionChanged);
+}
+
+ClientCore::~ClientCore() {
+    m_viewModels.reset();
+    m_drafts.reset();  // writes its pending changes
+    m_outbox.reset();
+    m_messages.reset();  // starts writing what is queued
+    m_conversations.reset();
+    m_hubConnected.reset();
+    m_hub.reset();
+    m_api->dispose();
+}
+
+void ClientCore::onSessionChanged() {
+    if (m_session->userId() == m_storesUser) return;
+    const bool hadStores = m_outbox || m_drafts || !m_storesUser.isEmpty();
+    m_viewModels->clear();
+    m_drafts.reset();
+    m_outbox.reset();
+    m_storesUser = m_session->userId();
+    if (hadStores) Q_EMIT userStoresChanged();
+}
+
+OutboxVM* ClientCore::outbox() {
+    if (m_session->userId().isEmpty()) return nullptr;
+    if (!m_outbox) {
+        m_storesUser = m_session->userId();
+        m_outbox = std::make_unique<OutboxVM>(*m_session, m_preferences, *m_hub);
+    }
+    return m_outbox.get();
+}
+
+DraftsVM* ClientCore::drafts() {
+    if (m_session->userId().isEmpty()) return nullptr;
+    if (!m_drafts) {
+        m_storesUser = m_session->userId();
+        m_drafts = std::make_unique<DraftsVM>(m_storesUser, m_preferences);
+        m_drafts->load();
+    }
+    return m_drafts.get();
+}
+
+ConversationListVM* ClientCore::conversationList() {
+    if (m_session->userId().isEmpty()) return nullptr;
+    m_storesUser = m_session->userId();
+    return m_viewModels->shared<ConversationListVM>();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "viewmodels/view_model_registry.h"
+
+class SecureStore;
+class Preferences;
+class AppSession;
+class ApiService;
+class AuthService;
+class SignalRService;
+class SignalRConnectedVM;
+class LocalDatabase;
+class MessageRepository;
+class ConversationRepository;
+class OutboxVM;
+class DraftsVM;
+class ConversationListVM;
+
+struct ClientCoreConfig {
+    QUrl baseUrl;
+    // Development builds and tests may speak plain HTTP to loopback; nothing else may.
+    bool allowPlainHttpToLoopback = false;
+    // Where the encrypted caches live.
+    QString dataFolder;
+};
+
+// Everything of one signed-in client below the user interface: the services for the life of the
+// process, and the view models, which end with the session of the user they were made for.
+class ClientCore : public QObject {
+    Q_OBJECT
+
+public:
+    ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences& preferences,
+               QObject* parent = nullptr);
+    ~ClientCore() override;
+
+    SecureStore& secureStore() const { return m_secure; }
+    Preferences& preferences() const { return m_preferences; }
+    AppSession& session() const { return *m_session; }
+    ApiService& api() const { return *m_api; }
+    AuthService& auth() const { return *m_auth; }
+    SignalRService& hub() const { return *m_hub; }
+    SignalRConnectedVM& hubConnected() const { return *m_hubConnected; }
+    LocalDatabase& database() const { return *m_database; }
+    MessageRepository& messages() const { return *m_messages; }
+    ConversationRepository& conversations() const { return *m_conversations; }
+    ViewModelRegistry& viewModels() const { return *m_viewModels; }
+
+    // The signed-in user's outbox and drafts, made on first use; null while nobody is signed in.
+    OutboxVM* outbox();
+    DraftsVM* drafts();
+    // The one conversation list of the session; null while nobody is signed in.
+    ConversationListVM* conversationList();
+
+Q_SIGNALS:
+    // The signed-in user changed: the outbox, drafts and every view model were dropped.
+    void userStoresChanged();
+
+private:
+    void onSessionChanged();
+
+    ClientCoreConfig m_config;
+    SecureStore& m_secure;
+    Preferences& m_preferences;
+    std::unique_ptr<AppSession> m_session;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<SignalRService> m_hub;
+    std::unique_ptr<SignalRConnectedVM> m_hubConnected;
+    std::unique_ptr<LocalDatabase> m_database;
+    std::unique_ptr<MessageRepository> m_messages;
+    std::unique_ptr<ConversationRepository> m_conversations;
+    std::unique_ptr<ViewModelRegistry> m_viewModels;
+    std::unique_ptr<OutboxVM> m_outbox;
+    std::unique_ptr<DraftsVM> m_drafts;
+    QString m_storesUser;
+};
+
+// Teaches the registry how to make each view model of this client.
+void registerViewModels(ClientCore& core);

@@ -1,0 +1,352 @@
+#include "viewmodels/conversation_list_vm.h"
+
+#include <QTimer>
+
+#include "repositories/conversation_repository.h"
+#include "repositories/message_repository.h"
+#include "services/api_exception.h"
+#include "services/api_service.h"
+#include "services/session.h"
+#include "services/signalr_service.h"
+#include "utils/log_categories.h"
+#include "utils/search_text.h"
+
+namespace {
+QString failureText(const std::exception& e) {
+    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
+    return QString::fromUtf8(e.what());
+}
+}  // namespace
+
+ConversationListVM::ConversationListVM(AppSession& session, ApiService& api, SignalRService& hub,
+                                       ConversationRepository& conversations,
+                                       MessageRepository& messages, QObject* parent)
+    : QObject(parent),
+      m_session(&session),
+      m_api(api),
+      m_hub(&hub),
+      m_conversations(conversations),
+      m_messages(messages) {
+    m_subscriptions << connect(&hub, &SignalRService::messageReceived, this,
+                               &ConversationListVM::onMessageReceived)
+                    << connect(&hub, &SignalRService::messageDeleted, this,
+                               [this](const MessageDeletedEvent& e) {
+                                   onMessageDeleted(e.conversationId, e.messageId);
+                               })
+                    << connect(&hub, &SignalRService::conversationCreated, this,
+                               &ConversationListVM::addOrUpdateConversation)
+                    << connect(&hub, &SignalRService::addedToConversation, this,
+                               &ConversationListVM::addOrUpdateConversation)
+                    << connect(&hub, &SignalRService::removedFromConversation, this,
+                               &ConversationListVM::removeConversation)
+                    << connect(&hub, &SignalRService::conversationLockChanged, this,
+                               [this](const ConversationLockChangedEvent& e) {
+                                   onLockChanged(e.conversationId, e.isLocked);
+                               })
+                    << connect(&hub, &SignalRService::reconnected, this,
+                               [this] { loadConversations(true); });
+    QTimer::singleShot(0, this, [this] { loadCache(); });
+}
+
+ConversationListVM::~ConversationListVM() {
+    for (const auto& c : std::as_const(m_subscriptions)) disconnect(c);
+}
+
+int ConversationListVM::unreadTotal() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    int total = 0;
+    for (const ConversationDto& c : m_state.conversations) {
+        if (!c.isMuted(now)) total += c.unreadCount;
+    }
+    return total;
+}
+
+int ConversationListVM::indexOf(const QString& id) const {
+    for (qsizetype i = 0; i < m_state.conversations.size(); ++i) {
+        if (m_state.conversations[i].id == id) return int(i);
+    }
+    return -1;
+}
+
+std::optional<ConversationDto> ConversationListVM::find(const QString& id) const {
+    const int i = indexOf(id);
+    if (i < 0) return std::nullopt;
+    return m_state.conversations[i];
+}
+
+QVariant ConversationListVM::conversation(const QString& id) const {
+    const auto c = find(id);
+    return c ? QVariant::fromValue(*c) : QVariant();
+}
+
+void ConversationListVM::publish(ConversationListState::Changes changes) {
+    const ConversationListState previous = m_state;
+    m_state = m_state.copyWith(std::move(changes));
+    if (m_persisting && m_state.conversations != previous.conversations)
+        m_conversations.save(m_state.conversations);
+    m_filteredModel.setRows(m_state.filtered);
+    if (m_state != previous) Q_EMIT stateChanged();
+}
+
+void ConversationListVM::publishList(QList<ConversationDto> conversations) {
+    ConversationListState::Changes changes;
+    changes.filtered = _applyFilter(conversations, m_state.searchText);
+    changes.conversations = std::move(conversations);
+    publish(std::move(changes));
+}
+
+QList<ConversationDto> ConversationListVM::_applyFilter(const QList<ConversationDto>& conversations,
+                                                        const QString& searchText) const {
+    QList<ConversationDto> pinned;
+    QList<ConversationDto> others;
+    for (const ConversationDto& c : conversations) {
+        if (!c.lastMessage || !search_text::searchMatches(c.name, searchText)) continue;
+        (c.isPinned ? pinned : others).append(c);
+    }
+    return pinned + others;
+}
+
+QCoro::Task<void> ConversationListVM::loadCache() {
+    QPointer<ConversationListVM> self(this);
+    QList<ConversationDto> cached = co_await m_conversations.cached();
+    if (!self) co_return;
+    if (m_loadedFromServer || cached.isEmpty() || !m_state.conversations.isEmpty()) co_return;
+    m_persisting = true;
+    ConversationListState::Changes changes;
+    changes.isLoading = false;
+    changes.filtered = _applyFilter(cached, m_state.searchText);
+    changes.conversations = std::move(cached);
+    publish(std::move(changes));
+}
+
+QCoro::QmlTask ConversationListVM::reload(bool silent) {
+    return loadConversations(silent);
+}
+
+QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
+    QPointer<ConversationListVM> self(this);
+    const bool visible = !silent && m_state.conversations.isEmpty();
+    if (visible) {
+        ConversationListState::Changes loading;
+        loading.isLoading = true;
+        publish(std::move(loading));
+    }
+    std::optional<QString> failure;
+    QList<ConversationDto> list;
+    try {
+        list = co_await m_conversations.fetch();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self) co_return;
+    if (failure) {
+        qCWarning(lcConversationRepository) << "Load conversations error" << *failure;
+        if (visible) {
+            ConversationListState::Changes failed;
+            failed.isLoading = false;
+            failed.error = *failure;
+            publish(std::move(failed));
+        }
+        co_return;
+    }
+    m_persisting = true;
+    m_loadedFromServer = true;
+    ConversationListState::Changes loaded;
+    loaded.isLoading = false;
+    loaded.filtered = _applyFilter(list, m_state.searchText);
+    loaded.conversations = std::move(list);
+    publish(std::move(loaded));
+}
+
+void ConversationListVM::search(const QString& text) {
+    ConversationListState::Changes changes;
+    changes.searchText = text;
+    changes.filtered = _applyFilter(m_state.conversations, text);
+    publish(std::move(changes));
+}
+
+void ConversationListVM::openConversation(const QString& id) {
+    if (m_openId != id) {
+        m_openId = id;
+        Q_EMIT openConversationChanged();
+    }
+    markRead(id);
+}
+
+void ConversationListVM::closeConversation(const QString& id) {
+    if (m_openId != id || id.isEmpty()) return;
+    m_openId.clear();
+    Q_EMIT openConversationChanged();
+}
+
+void ConversationListVM::markRead(const QString& id) {
+    const int i = indexOf(id);
+    if (i < 0 || m_state.conversations[i].unreadCount == 0) return;
+    QList<ConversationDto> list = m_state.conversations;
+    list[i].unreadCount = 0;
+    publishList(std::move(list));
+}
+
+void ConversationListVM::onMessageReceived(const MessageDto& message) {
+    const int i = indexOf(message.conversationId);
+    if (i < 0) {
+        loadConversations(true);
+        return;
+    }
+    QList<ConversationDto> list = m_state.conversations;
+    ConversationDto c = list.takeAt(i);
+    c.lastMessage = message;
+    const bool own = m_session && message.senderId == m_session->userId();
+    if (!own && message.type != MessageType::System && c.id != m_openId) ++c.unreadCount;
+    list.prepend(std::move(c));
+    publishList(std::move(list));
+}
+
+void ConversationListVM::onMessageDeleted(const QString& conversationId, const QString& messageId) {
+    const int i = indexOf(conversationId);
+    if (i < 0) return;
+    const auto& last = m_state.conversations[i].lastMessage;
+    if (!last || last->id != messageId) return;
+    QList<ConversationDto> list = m_state.conversations;
+    list[i].lastMessage = last->asDeleted();
+    publishList(std::move(list));
+}
+
+void ConversationListVM::addOrUpdateConversation(const ConversationDto& conversation) {
+    QList<ConversationDto> list = m_state.conversations;
+    const int i = indexOf(conversation.id);
+    if (i < 0) {
+        list.prepend(conversation);
+    } else {
+        ConversationDto next = conversation;
+        const ConversationDto& old = list[i];
+        next.unreadCount = old.unreadCount;
+        next.isPinned = old.isPinned;
+        if (!next.lastMessage) next.lastMessage = old.lastMessage;
+        if (!next.muteEndsAt) next.muteEndsAt = old.muteEndsAt;
+        list[i] = std::move(next);
+    }
+    publishList(std::move(list));
+}
+
+void ConversationListVM::onLockChanged(const QString& conversationId, bool locked) {
+    const int i = indexOf(conversationId);
+    if (i < 0) return;
+    QList<ConversationDto> list = m_state.conversations;
+    list[i].isLocked = locked;
+    publishList(std::move(list));
+}
+
+void ConversationListVM::removeConversation(const QString& id) {
+    const int i = indexOf(id);
+    if (i >= 0) {
+        QList<ConversationDto> list = m_state.conversations;
+        list.removeAt(i);
+        publishList(std::move(list));
+    }
+    m_messages.removeConversation(id);
+}
+
+QCoro::Task<void> ConversationListVM::deleteConversation(QString id) {
+    QPointer<ConversationListVM> self(this);
+    co_await m_api.hideConversation(id);
+    if (self) removeConversation(id);
+}
+
+QCoro::Task<void> ConversationListVM::muteConversation(QString id, std::optional<QDateTime> until) {
+    QPointer<ConversationListVM> self(this);
+    co_await m_api.muteConversation(id, until);
+    if (!self) co_return;
+    const int i = indexOf(id);
+    if (i < 0) co_return;
+    QList<ConversationDto> list = m_state.conversations;
+    list[i].muteEndsAt = until;
+    publishList(std::move(list));
+}
+
+QCoro::Task<void> ConversationListVM::pinConversation(QString id, bool pinned) {
+    QPointer<ConversationListVM> self(this);
+    co_await m_api.pinConversation(id, pinned);
+    if (!self) co_return;
+    const int i = indexOf(id);
+    if (i < 0) co_return;
+    QList<ConversationDto> list = m_state.conversations;
+    list[i].isPinned = pinned;
+    publishList(std::move(list));
+}
+
+QCoro::Task<ConversationDto> ConversationListVM::joinSourceConversation(QString sourceType,
+                                                                        QString sourceCode) {
+    QPointer<ConversationListVM> self(this);
+    const QString id = co_await m_api.joinSourceConversation(sourceType, sourceCode);
+    if (!self) throw ApiException(QString::fromUtf8("Không tải được nhóm trao đổi"));
+    std::optional<ConversationDto> found = find(id);
+    if (!found) {
+        co_await loadConversations(true);
+        if (self) found = find(id);
+    }
+    if (!found) throw ApiException(QString::fromUtf8("Không tải được nhóm trao đổi"));
+    co_return *found;
+}
+
+QCoro::Task<std::optional<ConversationDto>> ConversationListVM::openDirectConversation(
+    QString userId) {
+    QPointer<ConversationListVM> self(this);
+    std::optional<ConversationDto> c = co_await m_hub->openDirectConversation(userId);
+    if (self && c) addOrUpdateConversation(*c);
+    co_return c;
+}
+
+QCoro::Task<std::optional<ConversationDto>> ConversationListVM::createGroup(QString name,
+                                                                            QStringList memberIds) {
+    QPointer<ConversationListVM> self(this);
+    std::optional<ConversationDto> c = co_await m_hub->createGroup(name, memberIds);
+    if (self && c) addOrUpdateConversation(*c);
+    co_return c;
+}
+
+QCoro::Task<bool> ConversationListVM::renameGroup(QString id, QString name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) co_return false;
+    const bool ok = co_await m_hub->renameGroup(id, trimmed);
+    co_return ok;
+}
+
+QCoro::Task<bool> ConversationListVM::leaveGroup(QString id) {
+    QPointer<ConversationListVM> self(this);
+    const bool ok = co_await m_hub->leaveGroup(id);
+    if (ok && self) removeConversation(id);
+    co_return ok;
+}
+
+QCoro::Task<bool> ConversationListVM::deleteGroup(QString id) {
+    QPointer<ConversationListVM> self(this);
+    const bool ok = co_await m_hub->deleteGroup(id);
+    if (ok && self) removeConversation(id);
+    co_return ok;
+}
+
+QCoro::Task<bool> ConversationListVM::removeMember(QString id, QString userId) {
+    const bool ok = co_await m_hub->removeMemberFromGroup(id, userId);
+    co_return ok;
+}
+
+QCoro::Task<bool> ConversationListVM::grantAdmin(QString id, QString userId) {
+    const bool ok = co_await m_hub->setGroupAdmin(id, userId);
+    co_return ok;
+}
+
+QCoro::Task<bool> ConversationListVM::revokeAdmin(QString id, QString userId) {
+    const bool ok = co_await m_hub->removeGroupAdmin(id, userId);
+    co_return ok;
+}
+
+QCoro::Task<bool> ConversationListVM::transferFounder(QString id, QString userId) {
+    const bool ok = co_await m_hub->transferGroupFounder(id, userId);
+    co_return ok;
+}
+
+QCoro::Task<bool> ConversationListVM::setClosed(QString id, bool closed) {
+    const bool ok = closed ? co_await m_hub->closeGroup(id) : co_await m_hub->reopenGroup(id);
+    co_return ok;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QCoro/QCoroQmlTask>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+#include "models/conversation_dto.h"
+#include "viewmodels/conversation_list_model.h"
+#include "viewmodels/conversation_list_state.h"
+
+class AppSession;
+class ApiService;
+class SignalRService;
+class ConversationRepository;
+class MessageRepository;
+
+// The signed-in user's conversations for the whole application: the cached list at once, then
+// the server's, kept current from hub events, with unread counts, the open conversation and the
+// search filter. List-level and group-level actions go through here.
+class ConversationListVM : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY stateChanged)
+    Q_PROPERTY(int unreadTotal READ unreadTotal NOTIFY stateChanged)
+    Q_PROPERTY(QString openConversationId READ openConversationId NOTIFY openConversationChanged)
+    Q_PROPERTY(ConversationListModel* filteredModel READ filteredModel CONSTANT)
+
+public:
+    ConversationListVM(AppSession& session, ApiService& api, SignalRService& hub,
+                       ConversationRepository& conversations, MessageRepository& messages,
+                       QObject* parent = nullptr);
+    ~ConversationListVM() override;
+
+    const ConversationListState& state() const { return m_state; }
+    bool isLoading() const { return m_state.isLoading; }
+    QString errorText() const { return m_state.error.value_or(QString()); }
+    QString searchText() const { return m_state.searchText; }
+    // Unread messages over the conversations that are not muted.
+    int unreadTotal() const;
+    QString openConversationId() const { return m_openId; }
+    bool isLoadedFromServer() const { return m_loadedFromServer; }
+    ConversationListModel* filteredModel() { return &m_filteredModel; }
+
+    // The list's record with that id.
+    std::optional<ConversationDto> find(const QString& id) const;
+    Q_INVOKABLE QVariant conversation(const QString& id) const;
+
+    QCoro::Task<void> loadConversations(bool silent = false);
+    Q_INVOKABLE QCoro::QmlTask reload(bool silent = false);
+    Q_INVOKABLE void search(const QString& text);
+    Q_INVOKABLE void openConversation(const QString& id);
+    Q_INVOKABLE void closeConversation(const QString& id);
+    Q_INVOKABLE void markRead(const QString& id);
+    void addOrUpdateConversation(const ConversationDto& conversation);
+    void removeConversation(const QString& id);
+
+    // Server calls; their failures (ApiException) reach the caller and leave the list unchanged.
+    QCoro::Task<void> deleteConversation(QString id);
+    QCoro::Task<void> muteConversation(QString id, std::optional<QDateTime> until);
+    QCoro::Task<void> pinConversation(QString id, bool pinned);
+    QCoro::Task<ConversationDto> joinSourceConversation(QString sourceType, QString sourceCode);
+
+    // Hub calls: they never throw; null or false when the hub refused or was not connected.
+    QCoro::Task<std::optional<ConversationDto>> openDirectConversation(QString userId);
+    QCoro::Task<std::optional<ConversationDto>> createGroup(QString name, QStringList memberIds);
+    QCoro::Task<bool> renameGroup(QString id, QString name);
+    QCoro::Task<bool> leaveGroup(QString id);
+    QCoro::Task<bool> deleteGroup(QString id);
+    QCoro::Task<bool> removeMember(QString id, QString userId);
+    QCoro::Task<bool> grantAdmin(QString id, QString userId);
+    QCoro::Task<bool> revokeAdmin(QString id, QString userId);
+    QCoro::Task<bool> transferFounder(QString id, QString userId);
+    QCoro::Task<bool> setClosed(QString id, bool closed);
+
+Q_SIGNALS:
+    void stateChanged();
+    void openConversationChanged();
+
+private:
+    void publish(ConversationListState::Changes changes);
+    // Publishes a changed list and filters it again.
+    void publishList(QList<ConversationDto> conversations);
+    QList<ConversationDto> _applyFilter(const QList<ConversationDto>& conversations,
+                                        const QString& searchText) const;
+    QCoro::Task<void> loadCache();
+    void onMessageReceived(const MessageDto& message);
+    void onMessageDeleted(const QString& conversationId, const QString& messageId);
+    void onLockChanged(const QString& conversationId, bool locked);
+    int indexOf(const QString& id) const;
+
+    QPointer<AppSession> m_session;
+    ApiService& m_api;
+    QPointer<SignalRService> m_hub;
+    ConversationRepository& m_conversations;
+    MessageRepository& m_messages;
+    ConversationListState m_state;
+    ConversationListModel m_filteredModel;
+    QString m_openId;
+    bool m_loadedFromServer = false;
+    bool m_persisting = false;
+    QList<QMetaObject::Connection> m_subscriptions;
+};

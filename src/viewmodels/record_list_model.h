@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// The non-template part of `RecordListModel`: the row count for QML.
+class RecordListModelBase : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int count() const { return rowCount(); }
+
+Q_SIGNALS:
+    void countChanged();
+};
+
+// A list model over value records, each with a unique key. `setRows` reaches the new list by row
+// removals, moves, insertions and dataChanged only, never a reset, so views keep their scroll
+// position and current item.
+template <typename T>
+class RecordListModel : public RecordListModelBase {
+public:
+    using RecordListModelBase::RecordListModelBase;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    const QList<T>& rows() const { return m_rows; }
+    const T* rowAt(int row) const {
+        return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+    }
+
+    void setRows(const QList<T>& next) {
+        const int before = int(m_rows.size());
+        const QStringList nextKeys = uniqueKeys(next);
+        const QSet<QString> wanted(nextKeys.cbegin(), nextKeys.cend());
+
+        // Removals, as contiguous runs from the end.
+        QStringList keys = uniqueKeys(m_rows);
+        for (int end = int(keys.size()) - 1; end >= 0;) {
+            if (wanted.contains(keys[end])) {
+                --end;
+                continue;
+            }
+            int start = end;
+            while (start > 0 && !wanted.contains(keys[start - 1])) --start;
+            beginRemoveRows({}, start, end);
+            m_rows.remove(start, end - start + 1);
+            keys.remove(start, end - start + 1);
+            endRemoveRows();
+            end = start - 1;
+        }
+
+        // Walk the new order: keep, move up or insert runs.
+        QSet<QString> present(keys.cbegin(), keys.cend());
+        for (int i = 0; i < nextKeys.size();) {
+            if (i < keys.size() && keys[i] == nextKeys[i]) {
+                setRow(i, next[i]);
+                ++i;
+                continue;
+            }
+            if (present.contains(nextKeys[i])) {
+                const int from = int(keys.indexOf(nextKeys[i], i));
+                beginMoveRows({}, from, from, {}, i);
+                m_rows.move(from, i);
+                keys.move(from, i);
+                endMoveRows();
+                setRow(i, next[i]);
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end + 1 < nextKeys.size() && !present.contains(nextKeys[end + 1])) ++end;
+            beginInsertRows({}, i, end);
+            for (int k = i; k <= end; ++k) {
+                m_rows.insert(k, next[k]);
+                keys.insert(k, nextKeys[k]);
+            }
+            endInsertRows();
+            i = end + 1;
+        }
+        if (before != m_rows.size()) Q_EMIT countChanged();
+    }
+
+protected:
+    virtual QString keyOf(const T& row) const = 0;
+
+private:
+    void setRow(int i, const T& value) {
+        if (m_rows[i] == value) return;
+        m_rows[i] = value;
+        const QModelIndex at = index(i);
+        Q_EMIT dataChanged(at, at);
+    }
+    // Keys made unique by counting repeats, so a faulty list with a duplicate id still diffs.
+    QStringList uniqueKeys(const QList<T>& rows) const {
+        QStringList out;
+        out.reserve(rows.size());
+        QHash<QString, int> seen;
+        for (const T& row : rows) {
+            const QString key = keyOf(row);
+            const int n = seen[key]++;
+            out.append(n == 0 ? key : key + u'\x1f' + QString::number(n));
+        }
+        return out;
+    }
+
+    QList<T> m_rows;
+};
