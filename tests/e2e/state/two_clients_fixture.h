@@ -10,12 +10,15 @@
 #include "platform/secure_store.h"
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
+#include "services/api_exception.h"
+#include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
 #include "test_support.h"
 #include "viewmodels/client_core.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/outbox_vm.h"
 
 // One whole client below the user interface: its own stores, cache folder and core.
 struct TestClient {
@@ -31,7 +34,12 @@ struct TestClient {
         core->conversations().setWriteDelayMs(10);
     }
     ~TestClient() {
-        if (core) korvi::test::await(core->hub().disconnectHub());
+        if (!core) return;
+        // Everything queued for the cache lands before the folder goes.
+        core->viewModels().clear();
+        korvi::test::await(core->hub().disconnectHub());
+        korvi::test::await(core->conversations().flush());
+        korvi::test::await(core->messages().flush());
         core.reset();
     }
 
@@ -62,8 +70,7 @@ protected:
         b = std::make_unique<TestClient>(server->url());
         ASSERT_TRUE(a->signIn(QStringLiteral("lan.tran")));
         ASSERT_TRUE(b->signIn(QStringLiteral("minh.le")));
-        for (const ConversationDto& c :
-             korvi::test::await(a->core->api().getConversations())) {
+        for (const ConversationDto& c : korvi::test::await(a->core->api().getConversations())) {
             if (c.type == ConversationType::Direct && c.name.contains(QStringLiteral("Minh")))
                 directId = c.id;
         }
