@@ -23,6 +23,8 @@ qt_add_qml_module(korvichat_ui
     app/app_context.h app/app_context.cpp
     app/client_app.h app/client_app.cpp
     app/icon_image_provider.h app/icon_image_provider.cpp
+    app/qml_records.h app/qml_records.cpp app/qml_view_models.h
+    app/view_model_ref.h app/view_model_ref.cpp
 )
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
   FILES ${KORVI_FONT_FILES})

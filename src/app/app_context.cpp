@@ -7,6 +7,7 @@
 #include "platform/desktop_launch.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "qml_records.h"
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/api_service.h"
@@ -33,6 +34,7 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
       m_secure(std::move(secure)),
       m_preferences(std::move(preferences)) {
     g_instance = this;
+    registerModelEnums();
     const QString dataFolder =
         m_config.dataFolder.isEmpty()
             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)

@@ -7,6 +7,8 @@
 // Enumerations of the data model. Enumerators are capitalised so that QML can name them.
 namespace ModelEnums {
 Q_NAMESPACE
+// QML names them in full (ModelEnums.MessageType.File): two enumerations share "File".
+Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
 // The wire and cache number of each kind is its position: never reorder.
 enum class MessageType { Text, Image, File, System, Contact, Location, Poll };

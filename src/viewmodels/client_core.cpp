@@ -35,6 +35,7 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
     m_messages = std::make_unique<MessageRepository>(*m_api, *m_database, *m_session, m_hub.get());
     m_conversations = std::make_unique<ConversationRepository>(*m_api, *m_database, *m_session);
     m_viewModels = std::make_unique<ViewModelRegistry>();
+    m_viewModels->setGuard([this] { return !m_session->userId().isEmpty(); });
     registerViewModels(*this);
     connect(m_session.get(), &AppSession::changed, this, &ClientCore::onSessionChanged);
 }
@@ -80,7 +81,5 @@ DraftsVM* ClientCore::drafts() {
 }
 
 ConversationListVM* ClientCore::conversationList() {
-    if (m_session->userId().isEmpty()) return nullptr;
-    m_storesUser = m_session->userId();
     return m_viewModels->shared<ConversationListVM>();
 }

@@ -18,7 +18,7 @@ QObject* ViewModelRegistry::acquire(const QString& kind, const QString& key) {
         return it->object;
     }
     const auto factory = m_factories.constFind(kind);
-    if (factory == m_factories.constEnd()) return nullptr;
+    if (factory == m_factories.constEnd() || (m_guard && !m_guard())) return nullptr;
     QObject* object = (*factory)(key);
     if (!object) return nullptr;
     m_order.removeAll(id);

@@ -27,6 +27,8 @@ public:
     }
 
     void setFactory(const QString& kind, Factory factory);
+    // Nothing is made while the guard says no (nobody is signed in).
+    void setGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
     template <class T>
     void setFactory(std::function<T*(const QString&)> factory) {
         setFactory(kindOf<T>(),
@@ -75,6 +77,7 @@ private:
     static QString idOf(const QString& kind, const QString& key) { return kind + u'\n' + key; }
 
     QHash<QString, Factory> m_factories;
+    std::function<bool()> m_guard;
     QHash<QString, Entry> m_entries;
     QList<QString> m_order;  // ids in creation order
 };

@@ -10,6 +10,8 @@
 #include "app/icon_image_provider.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "services/session.h"
+#include "services/signalr_service.h"
 
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
 
@@ -25,6 +27,25 @@ public:
         auto& prefs = static_cast<MemoryPreferences&>(AppContext::instance()->preferences());
         secure.values = {{"accessToken", "a.b.c"}, {"refreshToken", "r"}};
         prefs.values = {{"userId", userId}, {"displayName", "Lan"}};
+    }
+    // Signed in without a server: only what the client does locally and with hub events shows.
+    Q_INVOKABLE void setIdentity(const QString& userId) {
+        AppContext::instance()->session()->setIdentity(userId, QStringLiteral("Lan"), {});
+    }
+    // A conversation the list learns of from the hub, with one message from someone else.
+    Q_INVOKABLE void addConversation(const QString& id, const QString& name, bool group) {
+        ConversationDto c;
+        c.id = id;
+        c.name = name;
+        c.type = group ? ConversationType::Group : ConversationType::Direct;
+        Q_EMIT AppContext::instance()->signalR()->conversationCreated(c);
+        MessageDto m;
+        m.id = id + QStringLiteral("-m");
+        m.conversationId = id;
+        m.senderId = QStringLiteral("someone");
+        m.content = QStringLiteral("Chào bạn");
+        m.sentAt = QDateTime::currentDateTime();
+        Q_EMIT AppContext::instance()->signalR()->messageReceived(m);
     }
     Q_INVOKABLE void forgetSession() {
         static_cast<MemorySecureStore&>(AppContext::instance()->secureStore()).values.clear();
