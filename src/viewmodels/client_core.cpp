@@ -7,8 +7,12 @@
 #include "services/local_database.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
+#include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/current_user_vm.h"
 #include "viewmodels/drafts_vm.h"
+#include "viewmodels/notification_settings_vm.h"
+#include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/signalr_connected_vm.h"
 
@@ -79,8 +83,29 @@ DraftsVM* ClientCore::drafts() {
     return m_drafts.get();
 }
 
-ConversationListVM* ClientCore::conversationList() {
+template <class T>
+T* ClientCore::sessionShared() {
     if (m_session->userId().isEmpty()) return nullptr;
     m_storesUser = m_session->userId();
-    return m_viewModels->shared<ConversationListVM>();
+    return m_viewModels->shared<T>();
+}
+
+ConversationListVM* ClientCore::conversationList() {
+    return sessionShared<ConversationListVM>();
+}
+
+OnlineUsersVM* ClientCore::onlineUsers() {
+    return sessionShared<OnlineUsersVM>();
+}
+
+ChatSettingsVM* ClientCore::chatSettings() {
+    return sessionShared<ChatSettingsVM>();
+}
+
+CurrentUserVM* ClientCore::currentUser() {
+    return sessionShared<CurrentUserVM>();
+}
+
+NotificationSettingsVM* ClientCore::notificationSettings() {
+    return sessionShared<NotificationSettingsVM>();
 }
