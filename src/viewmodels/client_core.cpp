@@ -7,8 +7,12 @@
 #include "services/local_database.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
+#include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/current_user_vm.h"
 #include "viewmodels/drafts_vm.h"
+#include "viewmodels/notification_settings_vm.h"
+#include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/signalr_connected_vm.h"
 
@@ -80,6 +84,27 @@ DraftsVM* ClientCore::drafts() {
     return m_drafts.get();
 }
 
+template <class T>
+T* ClientCore::sessionShared() {
+    return m_viewModels->shared<T>();
+}
+
 ConversationListVM* ClientCore::conversationList() {
-    return m_viewModels->shared<ConversationListVM>();
+    return sessionShared<ConversationListVM>();
+}
+
+OnlineUsersVM* ClientCore::onlineUsers() {
+    return sessionShared<OnlineUsersVM>();
+}
+
+ChatSettingsVM* ClientCore::chatSettings() {
+    return sessionShared<ChatSettingsVM>();
+}
+
+CurrentUserVM* ClientCore::currentUser() {
+    return sessionShared<CurrentUserVM>();
+}
+
+NotificationSettingsVM* ClientCore::notificationSettings() {
+    return sessionShared<NotificationSettingsVM>();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "viewmodels/view_model_registry.h"
 
@@ -20,6 +23,10 @@ class ConversationRepository;
 class OutboxVM;
 class DraftsVM;
 class ConversationListVM;
+class OnlineUsersVM;
+class ChatSettingsVM;
+class NotificationSettingsVM;
+class CurrentUserVM;
 
 struct ClientCoreConfig {
     QUrl baseUrl;
@@ -56,6 +63,22 @@ public:
     DraftsVM* drafts();
     // The one conversation list of the session; null while nobody is signed in.
     ConversationListVM* conversationList();
+    // The session's online users, chat settings, current user and notification switch; null
+    // while nobody is signed in.
+    OnlineUsersVM* onlineUsers();
+    ChatSettingsVM* chatSettings();
+    CurrentUserVM* currentUser();
+    NotificationSettingsVM* notificationSettings();
+
+    // Platform facilities the user interface supplies: the picture picker behind the avatar change
+    // (a local image file, or nothing when cancelled) and the eviction of an address from the
+    // network image cache. Both may be set at any time; until then the picker cancels.
+    using ImagePicker = std::function<QCoro::Task<std::optional<QString>>(QString source)>;
+    using ImageCacheEvictor = std::function<void(QString url)>;
+    void setImagePicker(ImagePicker picker) { m_imagePicker = std::move(picker); }
+    void setImageCacheEvictor(ImageCacheEvictor evictor) { m_imageEvictor = std::move(evictor); }
+    const ImagePicker& imagePicker() const { return m_imagePicker; }
+    const ImageCacheEvictor& imageCacheEvictor() const { return m_imageEvictor; }
 
 Q_SIGNALS:
     // The signed-in user changed: the outbox, drafts and every view model were dropped.
@@ -63,6 +86,9 @@ Q_SIGNALS:
 
 private:
     void onSessionChanged();
+    // A view model of the session held by the registry until the session ends.
+    template <class T>
+    T* sessionShared();
 
     ClientCoreConfig m_config;
     SecureStore& m_secure;
@@ -79,6 +105,8 @@ private:
     std::unique_ptr<OutboxVM> m_outbox;
     std::unique_ptr<DraftsVM> m_drafts;
     QString m_storesUser;
+    ImagePicker m_imagePicker;
+    ImageCacheEvictor m_imageEvictor;
 };
 
 // Teaches the registry how to make each view model of this client.

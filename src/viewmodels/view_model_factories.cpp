@@ -1,16 +1,63 @@
+#include <QPointer>
+
+#include "models/chat_settings_dto.h"
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/api_service.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
+#include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/client_core.h"
+#include "viewmodels/contacts_vm.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/current_user_vm.h"
+#include "viewmodels/message_selection_vm.h"
+#include "viewmodels/notification_settings_vm.h"
+#include "viewmodels/online_users_vm.h"
+#include "viewmodels/receipts_vm.h"
+#include "viewmodels/reveal_message_vm.h"
+#include "viewmodels/selected_conversation_vm.h"
 
-// One line per view model kind; the registry calls these on first use.
+// One line per view model kind; the registry calls these on first use. Keyed kinds take the
+// conversation id; the others are made once (key "").
 void registerViewModels(ClientCore& core) {
     ViewModelRegistry& r = core.viewModels();
     r.setFactory<ConversationListVM>([&core](const QString&) {
         return new ConversationListVM(core.session(), core.api(), core.hub(), core.conversations(),
                                       core.messages());
     });
+    r.setFactory<ReceiptsVM>([&core](const QString& conversationId) {
+        return new ReceiptsVM(conversationId, core.session(), core.api(), core.hub());
+    });
+    r.setFactory<OnlineUsersVM>(
+        [&core](const QString&) { return new OnlineUsersVM(core.api(), core.hub()); });
+    r.setFactory<ContactsVM>(
+        [&core](const QString&) { return new ContactsVM(core.api(), core.conversationList()); });
+    r.setFactory<CurrentUserVM>([&core](const QString&) {
+        // The facilities are looked up at each use: the interface may supply them later.
+        return new CurrentUserVM(
+            core.session(), core.api(),
+            [&core](QString source) -> QCoro::Task<std::optional<QString>> {
+                const ClientCore::ImagePicker picker = core.imagePicker();
+                if (!picker) co_return std::nullopt;
+                std::optional<QString> path = co_await picker(source);
+                co_return path;
+            },
+            [&core](QString url) {
+                if (core.imageCacheEvictor()) core.imageCacheEvictor()(url);
+            });
+    });
+    r.setFactory<ChatSettingsVM>(
+        [&core](const QString&) { return new ChatSettingsVM(core.api(), core.hub()); });
+    r.setFactory<NotificationSettingsVM>(
+        [&core](const QString&) { return new NotificationSettingsVM(core.preferences()); });
+    r.setFactory<MessageSelectionVM>([&core](const QString&) {
+        QPointer<ChatSettingsVM> settings = core.chatSettings();
+        return new MessageSelectionVM([settings] {
+            return settings ? settings->selectionLimit() : ChatSettingsDto::kDefaultSelectionLimit;
+        });
+    });
+    r.setFactory<SelectedConversationVM>(
+        [](const QString&) { return new SelectedConversationVM(); });
+    r.setFactory<RevealMessageVM>([](const QString&) { return new RevealMessageVM(); });
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+#include "services/api_exception.h"
+
+// The text a failure shows or logs: the server's message for an ApiException.
+inline QString failureTextOf(const std::exception& e) {
+    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
+    return QString::fromUtf8(e.what());
+}
