@@ -8,11 +8,15 @@
 #include <memory>
 
 #include "services/session.h"
+#include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/client_core.h"
 #include "viewmodels/connection_banner_vm.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/current_user_vm.h"
 #include "viewmodels/drafts_vm.h"
 #include "viewmodels/login_vm.h"
+#include "viewmodels/notification_settings_vm.h"
+#include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
 
 class QQmlEngine;
@@ -48,6 +52,11 @@ class AppContext : public QObject {
     Q_PROPERTY(OutboxVM* outbox READ outbox NOTIFY userStoresChanged)
     Q_PROPERTY(DraftsVM* drafts READ drafts NOTIFY userStoresChanged)
     Q_PROPERTY(ConversationListVM* conversationList READ conversationList NOTIFY userStoresChanged)
+    Q_PROPERTY(OnlineUsersVM* onlineUsers READ onlineUsers NOTIFY userStoresChanged)
+    Q_PROPERTY(ChatSettingsVM* chatSettings READ chatSettings NOTIFY userStoresChanged)
+    Q_PROPERTY(CurrentUserVM* currentUser READ currentUser NOTIFY userStoresChanged)
+    Q_PROPERTY(NotificationSettingsVM* notificationSettings READ notificationSettings NOTIFY
+                   userStoresChanged)
     Q_PROPERTY(ViewModelRegistry* viewModels READ viewModels CONSTANT)
     Q_PROPERTY(QString versionName READ versionName CONSTANT)
     Q_PROPERTY(int versionCode READ versionCode CONSTANT)
@@ -76,6 +85,10 @@ public:
     OutboxVM* outbox() { return m_core->outbox(); }
     DraftsVM* drafts() { return m_core->drafts(); }
     ConversationListVM* conversationList() { return m_core->conversationList(); }
+    OnlineUsersVM* onlineUsers() { return m_core->onlineUsers(); }
+    ChatSettingsVM* chatSettings() { return m_core->chatSettings(); }
+    CurrentUserVM* currentUser() { return m_core->currentUser(); }
+    NotificationSettingsVM* notificationSettings() { return m_core->notificationSettings(); }
     QString versionName() const { return m_config.versionName; }
     int versionCode() const { return m_config.versionCode; }
     const ClientConfig& config() const { return m_config; }

@@ -3,10 +3,21 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "viewmodels/chat_settings_vm.h"
+#include "viewmodels/contact_list_model.h"
+#include "viewmodels/contacts_vm.h"
 #include "viewmodels/conversation_list_model.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/current_user_vm.h"
+#include "viewmodels/delivery_line.h"
 #include "viewmodels/drafts_vm.h"
+#include "viewmodels/message_selection_vm.h"
+#include "viewmodels/notification_settings_vm.h"
+#include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
+#include "viewmodels/receipts_vm.h"
+#include "viewmodels/reveal_message_vm.h"
+#include "viewmodels/selected_conversation_vm.h"
 #include "viewmodels/view_model_registry.h"
 
 // View models reach QML as types it can name but never create: screens get them from AppContext.
@@ -23,5 +34,21 @@ KORVI_QML_VIEW_MODEL(ConversationListModel)
 KORVI_QML_VIEW_MODEL(ViewModelRegistry)
 KORVI_QML_VIEW_MODEL(OutboxVM)
 KORVI_QML_VIEW_MODEL(DraftsVM)
+KORVI_QML_VIEW_MODEL(ReceiptsVM)
+KORVI_QML_VIEW_MODEL(OnlineUsersVM)
+KORVI_QML_VIEW_MODEL(ContactsVM)
+KORVI_QML_VIEW_MODEL(ContactListModel)
+KORVI_QML_VIEW_MODEL(CurrentUserVM)
+KORVI_QML_VIEW_MODEL(ChatSettingsVM)
+KORVI_QML_VIEW_MODEL(NotificationSettingsVM)
+KORVI_QML_VIEW_MODEL(MessageSelectionVM)
+KORVI_QML_VIEW_MODEL(SelectedConversationVM)
+KORVI_QML_VIEW_MODEL(RevealMessageVM)
 
 #undef KORVI_QML_VIEW_MODEL
+
+struct DeliveryLineForeign {
+    Q_GADGET
+    QML_FOREIGN(DeliveryLine)
+    QML_VALUE_TYPE(deliveryLine)
+};

@@ -57,12 +57,11 @@ ClientCore::~ClientCore() {
 
 void ClientCore::onSessionChanged() {
     if (m_session->userId() == m_storesUser) return;
-    const bool hadStores = m_outbox || m_drafts || !m_storesUser.isEmpty();
     m_viewModels->clear();
     m_drafts.reset();
     m_outbox.reset();
     m_storesUser = m_session->userId();
-    if (hadStores) Q_EMIT userStoresChanged();
+    Q_EMIT userStoresChanged();
 }
 
 OutboxVM* ClientCore::outbox() {

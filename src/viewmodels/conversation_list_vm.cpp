@@ -10,13 +10,7 @@
 #include "services/signalr_service.h"
 #include "utils/log_categories.h"
 #include "utils/search_text.h"
-
-namespace {
-QString failureText(const std::exception& e) {
-    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
-    return QString::fromUtf8(e.what());
-}
-}  // namespace
+#include "viewmodels/failure_text.h"
 
 ConversationListVM::ConversationListVM(AppSession& session, ApiService& api, SignalRService& hub,
                                        ConversationRepository& conversations,
@@ -136,7 +130,7 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
     try {
         list = co_await m_conversations.fetch();
     } catch (const std::exception& e) {
-        failure = failureText(e);
+        failure = failureTextOf(e);
     }
     if (!self) co_return;
     if (failure) {
