@@ -2,15 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import KorviChat
 
-// The main window. The drawn caption, remembered bounds and taskbar count arrive with the
-// desktop window integration; until then the system frame is used.
+// The main window. DesktopWindow shows it where the user left it, without the system frame: the
+// caption is drawn over the pages, which lay their content out below it.
 ApplicationWindow {
     id: window
-    width: 1200
-    height: 760
-    minimumWidth: 380
-    minimumHeight: 520
-    visible: true
+    width: 1280
+    height: 800
+    visible: false
     title: "Korvi Chat"
     color: Theme.background
     locale: Qt.locale("vi_VN")
@@ -23,14 +21,24 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    WindowCaption {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        z: 100
+    }
+
+    WindowResizeFrame {
+        anchors.fill: parent
+        z: 101
+    }
+
     ToastHost { id: toastHost }
 
     Connections {
         target: AppContext
         function onBringToFrontRequested() {
-            window.show()
-            window.raise()
-            window.requestActivate()
+            DesktopWindow.bringToFront()
         }
     }
 }

@@ -3,7 +3,7 @@
 file(GLOB_RECURSE KORVI_QML_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
   Main.qml app/*.qml views/*.qml widgets/*.qml)
 file(GLOB_RECURSE KORVI_ASSETS CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-  assets/*.png assets/*.jpg assets/*.svg)
+  assets/*.png assets/*.jpg assets/*.svg assets/*.ico)
 # Every QML file sits flat at the module's root in the resources, beside its qmldir: files in
 # sub-folders that import their own module make the type loader trip over itself in Qt 6.4.
 foreach(qml ${KORVI_QML_FILES})
@@ -23,12 +23,16 @@ qt_add_qml_module(korvichat_ui
     app/app_context.h app/app_context.cpp
     app/client_app.h app/client_app.cpp
     app/icon_image_provider.h app/icon_image_provider.cpp
+    platform/desktop_window.h platform/desktop_window.cpp
+    platform/desktop_notifier.h platform/desktop_notifier.cpp
+    platform/taskbar_badge.h platform/taskbar_badge.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
     app/view_model_ref.h app/view_model_ref.cpp
 )
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
   FILES ${KORVI_FONT_FILES})
 target_compile_options(korvichat_ui PRIVATE ${KORVI_WARNINGS})
-target_include_directories(korvichat_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app)
-target_link_libraries(korvichat_ui PUBLIC chatcore Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
+target_include_directories(korvichat_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+  PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/platform)
+target_link_libraries(korvichat_ui PUBLIC chatcore Qt6::DBus Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
   Qt6::Svg QCoro6::Qml)

@@ -14,6 +14,7 @@
 
 #include "app/icon_image_provider.h"
 #include "build_config.h"
+#include "platform/desktop_window.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "utils/log_categories.h"
@@ -23,6 +24,7 @@ ClientApp::ClientApp(ClientAppOptions options) : m_options(std::move(options)) {
 ClientApp::~ClientApp() {
     // Screens go before the services they read.
     m_engine.reset();
+    m_desktopWindow.reset();
     m_context.reset();
 }
 
@@ -88,10 +90,13 @@ bool ClientApp::start() {
     }
     m_context =
         std::make_unique<AppContext>(m_options.config, std::move(secure), std::move(preferences));
+    m_desktopWindow = std::make_unique<DesktopWindow>(m_context->preferences());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
     m_engine->load(QUrl(QStringLiteral("qrc:/KorviChat/Main.qml")));
-    return !m_engine->rootObjects().isEmpty();
+    if (m_engine->rootObjects().isEmpty()) return false;
+    m_desktopWindow->init(window());
+    return true;
 }
 
 QQuickWindow* ClientApp::window() const {

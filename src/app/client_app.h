@@ -17,6 +17,8 @@ struct ClientAppOptions {
 
 // Builds the user interface: fonts, locale, the root state container and the main window.
 // Shared by the client and the developer tools that render it.
+class DesktopWindow;
+
 class ClientApp {
 public:
     explicit ClientApp(ClientAppOptions options);
@@ -39,5 +41,6 @@ private:
     // Tools that keep secrets in memory keep their cache in a folder of their own too.
     std::unique_ptr<QTemporaryDir> m_scratchData;
     std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<DesktopWindow> m_desktopWindow;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+#include <QQuickWindow>
+class Preferences;
+class DesktopNotifier;
+
+// The desktop client's operating-system window: opened where the user left it, bounds and
+// maximised state remembered, a drawn caption instead of the system title bar, the unread count
+// in the title and on the taskbar, notifications, flashing and bringing to the front.
+class DesktopWindow : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int captionHeight READ captionHeight CONSTANT)
+    Q_PROPERTY(bool maximized READ isMaximized NOTIFY windowStateChanged)
+
+public:
+    static constexpr int kCaptionHeight = 32;
+    static constexpr QSize kDefaultSize{1280, 800};
+    static constexpr QSize kMinimumSize{960, 600};
+    static constexpr int kSaveDelayMs = 250;
+    static inline const QString kTitle = QStringLiteral("Korvi Chat");
+    static inline const QString kBoundsKey = QStringLiteral("window_bounds");
+    static inline const QString kMaximizedKey = QStringLiteral("window_maximized");
+
+    explicit DesktopWindow(Preferences& preferences, QObject* parent = nullptr);
+    ~DesktopWindow() override;
+
+    static DesktopWindow* instance();
+    static DesktopWindow* create(QQmlEngine*, QJSEngine*);
+
+    // Prepares and shows the window; called once at start.
+    void init(QQuickWindow* window);
+    QQuickWindow* window() const { return m_window; }
+
+    // The saved rectangle when it is four numbers and overlaps one of the displays' visible areas.
+    static std::optional<QRect> _readBounds(const std::optional<QString>& text,
+                                            const QList<QRect>& displays);
+    static QString boundsText(const QRect& bounds);
+    static QString titleFor(int count);
+    static QString badgeDescription(int count);
+
+    int captionHeight() const { return kCaptionHeight; }
+    bool isMaximized() const;
+
+    Q_INVOKABLE void showUnreadCount(int count);
+    // Clicking the notification asks to open the conversation (as a second start would).
+    Q_INVOKABLE void showNotification(const QString& title, const QString& body,
+                                      const QString& conversationId);
+    Q_INVOKABLE void flashTaskbar();
+    Q_INVOKABLE void bringToFront();
+    Q_INVOKABLE bool isFocused() const;
+
+    // The drawn caption's buttons and dragging.
+    Q_INVOKABLE void minimize();
+    Q_INVOKABLE void toggleMaximized();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void startMove();
+    Q_INVOKABLE void startResize(int edges);
+
+    DesktopNotifier& notifier() const { return *m_notifier; }
+
+Q_SIGNALS:
+    void windowStateChanged();
+
+private:
+    void _saveBounds();
+    void onStateChanged(Qt::WindowState state);
+
+    Preferences& m_preferences;
+    QPointer<QQuickWindow> m_window;
+    DesktopNotifier* m_notifier;
+    QTimer m_saveTimer;
+    bool m_wasMaximized = false;
+};

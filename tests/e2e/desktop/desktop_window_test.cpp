@@ -1,0 +1,208 @@
+#include "platform/desktop_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include "platform/desktop_launch.h"
+#include "platform/desktop_notifier.h"
+#include "platform/preferences.h"
+#include "platform/taskbar_badge.h"
+#include "test_support.h"
+
+namespace {
+
+using korvi::test::waitUntil;
+
+TEST(DesktopWindowBounds, OnlyFourNumbersOverlappingADisplayAreKept) {
+    const QList<QRect> display{QRect(0, 0, 1920, 1040)};
+    struct Case {
+        const char* name;
+        std::optional<QString> text;
+        std::optional<QRect> bounds;
+    };
+    const Case cases[] = {
+        {"saved", QStringLiteral("100.0,50.0,1280.0,800.0"), QRect(100, 50, 1280, 800)},
+        {"partly off screen", QStringLiteral("-600,900,1280,800"), QRect(-600, 900, 1280, 800)},
+        {"second monitor gone", QStringLiteral("2100.0,100.0,1280.0,800.0"), std::nullopt},
+        {"touching the edge only", QStringLiteral("1920,0,800,600"), std::nullopt},
+        {"three numbers", QStringLiteral("100,50,1280"), std::nullopt},
+        {"not numbers", QStringLiteral("a,b,c,d"), std::nullopt},
+        {"absent", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopWindow::_readBounds(c.text, display), c.bounds) << c.name;
+    EXPECT_EQ(DesktopWindow::boundsText(QRect(100, 50, 1280, 800)),
+              QStringLiteral("100.0,50.0,1280.0,800.0"));
+}
+
+TEST(DesktopWindowTitle, CountShowsInTitleAndBadgeText) {
+    EXPECT_EQ(DesktopWindow::titleFor(0), QStringLiteral("Korvi Chat"));
+    EXPECT_EQ(DesktopWindow::titleFor(7), QStringLiteral("(7) Korvi Chat"));
+    EXPECT_EQ(DesktopWindow::badgeDescription(7), QStringLiteral("7 tin nhắn chưa đọc"));
+}
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    MemoryPreferences prefs;
+    QQuickWindow window;
+};
+
+TEST_F(DesktopWindowTest, ReopensWhereLeftAndRemembersEveryChange) {
+    prefs.setValue(DesktopWindow::kBoundsKey, QStringLiteral("100.0,50.0,1000.0,700.0"));
+    DesktopWindow desktop(prefs);
+    desktop.init(&window);
+    EXPECT_EQ(window.geometry(), QRect(100, 50, 1000, 700));
+    EXPECT_TRUE(window.flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window.minimumSize(), QSize(960, 600));
+
+    window.setGeometry(120, 60, 1100, 720);
+    ASSERT_TRUE(waitUntil([&] {
+        return prefs.value(DesktopWindow::kBoundsKey) == QStringLiteral("120.0,60.0,1100.0,720.0");
+    }));
+
+    desktop.toggleMaximized();
+    ASSERT_TRUE(waitUntil(
+        [&] { return prefs.value(DesktopWindow::kMaximizedKey) == QStringLiteral("true"); }));
+    QTest::qWait(DesktopWindow::kSaveDelayMs * 2);
+    EXPECT_EQ(prefs.value(DesktopWindow::kBoundsKey), QStringLiteral("120.0,60.0,1100.0,720.0"));
+
+    desktop.showUnreadCount(7);
+    EXPECT_EQ(window.title(), QStringLiteral("(7) Korvi Chat"));
+    desktop.showUnreadCount(0);
+    EXPECT_EQ(window.title(), QStringLiteral("Korvi Chat"));
+}
+
+TEST_F(DesktopWindowTest, ReopensMaximisedAndRestoresTheNormalBounds) {
+    prefs.setValue(DesktopWindow::kBoundsKey, QStringLiteral("100.0,50.0,1000.0,700.0"));
+    prefs.setValue(DesktopWindow::kMaximizedKey, QStringLiteral("true"));
+    DesktopWindow desktop(prefs);
+    desktop.init(&window);
+    EXPECT_TRUE(desktop.isMaximized());
+    desktop.toggleMaximized();
+    ASSERT_TRUE(waitUntil(
+        [&] { return prefs.value(DesktopWindow::kMaximizedKey) == QStringLiteral("false"); }));
+    EXPECT_EQ(window.geometry(), QRect(100, 50, 1000, 700));
+}
+
+TEST_F(DesktopWindowTest, UnusableBoundsOpenCentredAtTheDefaultSize) {
+    prefs.setValue(DesktopWindow::kBoundsKey, QStringLiteral("9000,9000,1280,800"));
+    DesktopWindow desktop(prefs);
+    desktop.init(&window);
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_LE((window.geometry().center() - area.center()).manhattanLength(), 2);
+}
+
+// A stand-in for the session's notification service on the private bus of this test.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Shown {
+        QString app, title, body;
+        QStringList actions;
+    };
+    QList<Shown> shown;
+    uint nextId = 41;
+
+public Q_SLOTS:
+    uint Notify(const QString& app, uint, const QString&, const QString& title, const QString& body,
+                const QStringList& actions, const QVariantMap&, int) {
+        shown.append({app, title, body, actions});
+        return ++nextId;
+    }
+
+public:
+    void click(uint id) {
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(DesktopNotifier::kPath),
+                                                         QLatin1String(DesktopNotifier::kService),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << QStringLiteral("default");
+        QDBusConnection::sessionBus().send(signal);
+    }
+};
+
+class LauncherSpy : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QVariantMap> updates;
+
+public Q_SLOTS:
+    void Update(const QString& uri, const QVariantMap& properties) {
+        if (uri == QLatin1String(taskbar_badge::kAppUri)) updates.append(properties);
+    }
+};
+
+TEST(DesktopNotifications, ShownThroughTheServiceAndAClickOpensTheConversation) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
+    FakeNotifications service;
+    ASSERT_TRUE(bus.registerObject(QLatin1String(DesktopNotifier::kPath), &service,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QLatin1String(DesktopNotifier::kService)));
+    DesktopLaunch::resetForTests();
+    QSignalSpy opened(DesktopLaunch::instance(), &DesktopLaunch::openConversationRequested);
+
+    MemoryPreferences prefs;
+    DesktopWindow desktop(prefs);
+    QSignalSpy shown(&desktop.notifier(), &DesktopNotifier::shown);
+    desktop.showNotification(QStringLiteral("Phòng Kế toán: Minh Lê"),
+                             QStringLiteral("Đã gửi một ảnh"), QStringLiteral("c-42"));
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+    EXPECT_TRUE(shown.first().first().toBool());
+    ASSERT_EQ(service.shown.size(), 1);
+    EXPECT_EQ(service.shown[0].app, QStringLiteral("Korvi Chat"));
+    EXPECT_EQ(service.shown[0].title, QStringLiteral("Phòng Kế toán: Minh Lê"));
+    EXPECT_EQ(service.shown[0].body, QStringLiteral("Đã gửi một ảnh"));
+    EXPECT_TRUE(service.shown[0].actions.contains(QStringLiteral("default")));
+
+    service.click(service.nextId + 100);  // someone else's notification
+    service.click(service.nextId);
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+    EXPECT_EQ(DesktopLaunch::takePendingConversationId(), QStringLiteral("c-42"));
+    bus.unregisterService(QLatin1String(DesktopNotifier::kService));
+    bus.unregisterObject(QLatin1String(DesktopNotifier::kPath));
+}
+
+TEST(DesktopNotifications, NoServiceIsNoFailure) {
+    MemoryPreferences prefs;
+    DesktopWindow desktop(prefs);
+    QSignalSpy shown(&desktop.notifier(), &DesktopNotifier::shown);
+    desktop.showNotification(QStringLiteral("Minh Lê"), QStringLiteral("Chào"),
+                             QStringLiteral("c"));
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+    EXPECT_FALSE(shown.first().first().toBool());
+}
+
+TEST(DesktopTaskbar, LauncherEntryCarriesTheCount) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    LauncherSpy spy;
+    ASSERT_TRUE(bus.connect({}, QLatin1String(taskbar_badge::kLauncherPath),
+                            QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                            QStringLiteral("Update"), &spy, SLOT(Update(QString, QVariantMap))));
+    MemoryPreferences prefs;
+    DesktopWindow desktop(prefs);
+    desktop.showUnreadCount(150);
+    desktop.showUnreadCount(0);
+    ASSERT_TRUE(waitUntil([&] { return spy.updates.size() == 2; }));
+    EXPECT_EQ(spy.updates[0].value("count").toLongLong(), 150);
+    EXPECT_TRUE(spy.updates[0].value("count-visible").toBool());
+    EXPECT_FALSE(spy.updates[1].value("count-visible").toBool());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "desktop_window_test.moc"
