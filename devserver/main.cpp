@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include "dev_server.h"
@@ -31,7 +32,13 @@ int main(int argc, char** argv) {
                                     "Key that signs access tokens (random when absent).", "secret");
     const QCommandLineOption lifetime(QStringLiteral("access-token-seconds"),
                                       "Access token lifetime.", "seconds", "900");
-    parser.addOptions({host, port, seed, dataDir, controls, password, secret, lifetime});
+    const QCommandLineOption ssoUser(QStringLiteral("sso-user"),
+                                     "Demo user the printed single sign-on token is for.", "name",
+                                     "lan.tran");
+    const QCommandLineOption ssoOut(QStringLiteral("sso-token-file"),
+                                    "Also write that token to this file (mode 0600).", "file");
+    parser.addOptions(
+        {host, port, seed, dataDir, controls, password, secret, lifetime, ssoUser, ssoOut});
     parser.process(app);
 
     devserver::DevServerOptions options;
@@ -71,8 +78,22 @@ int main(int argc, char** argv) {
     out << "chat-devserver listening on " << server.url().toString() << "\n";
     if (options.seed == QLatin1String("demo")) {
         out << "demo users: lan.tran, minh.le, … (password: " << options.demoPassword << ")\n";
-        out << "single sign-on token for lan.tran (one use, 24 h): "
-            << server.mintSsoToken(QStringLiteral("lan.tran"), 24 * 3600) << "\n";
+        const QString user = parser.value(ssoUser);
+        const QString token = server.mintSsoToken(user, 24 * 3600);
+        if (token.isEmpty()) {
+            err << "No demo user " << user << "\n";
+            return 1;
+        }
+        out << "single sign-on token for " << user << " (one use, 24 h): " << token << "\n";
+        if (parser.isSet(ssoOut)) {
+            QFile file(parser.value(ssoOut));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                file.write(token.toUtf8()) < 0) {
+                err << "Cannot write " << parser.value(ssoOut) << "\n";
+                return 1;
+            }
+        }
     }
     if (options.testControls)
         out << "test controls enabled under " << server.url().toString() << "test/\n";
