@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <optional>
 
+#include "platform/desktop_shell.h"
+
 class QQmlEngine;
 class QJSEngine;
 #include <QQuickWindow>
@@ -18,7 +20,7 @@ class DesktopNotifier;
 // The desktop client's operating-system window: opened where the user left it, bounds and
 // maximised state remembered, a drawn caption instead of the system title bar, the unread count
 // in the title and on the taskbar, notifications, flashing and bringing to the front.
-class DesktopWindow : public QObject {
+class DesktopWindow : public QObject, public DesktopShell {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -54,13 +56,13 @@ public:
     int captionHeight() const { return kCaptionHeight; }
     bool isMaximized() const;
 
-    Q_INVOKABLE void showUnreadCount(int count);
+    Q_INVOKABLE void showUnreadCount(int count) override;
     // Clicking the notification asks to open the conversation (as a second start would).
     Q_INVOKABLE void showNotification(const QString& title, const QString& body,
-                                      const QString& conversationId);
-    Q_INVOKABLE void flashTaskbar();
-    Q_INVOKABLE void bringToFront();
-    Q_INVOKABLE bool isFocused() const;
+                                      const QString& conversationId) override;
+    Q_INVOKABLE void flashTaskbar() override;
+    Q_INVOKABLE void bringToFront() override;
+    Q_INVOKABLE bool isFocused() const override;
 
     // The drawn caption's buttons and dragging.
     Q_INVOKABLE void minimize();
