@@ -27,6 +27,7 @@ qt_add_qml_module(korvichat_ui
     platform/desktop_notifier.h platform/desktop_notifier.cpp
     platform/taskbar_badge.h platform/taskbar_badge.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
+    app/conversation_type_filter.h app/conversation_type_filter.cpp
     app/view_model_ref.h app/view_model_ref.cpp
 )
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES

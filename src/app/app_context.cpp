@@ -5,16 +5,20 @@
 #include <QStandardPaths>
 
 #include "platform/desktop_launch.h"
+#include "platform/desktop_window.h"
+#include "viewmodels/desktop_home_vm.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "qml_records.h"
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
+#include "services/api_exception.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/local_database.h"
 #include "services/signalr_service.h"
 #include "utils/log_categories.h"
+#include "utils/search_text.h"
 #include "utils/text_formatters.h"
 #include "viewmodels/connection_banner_vm.h"
 #include "viewmodels/signalr_connected_vm.h"
@@ -43,6 +47,11 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
         ClientCoreConfig{m_config.baseUrl, m_config.allowPlainHttpToLoopback, dataFolder},
         *m_secure, *m_preferences);
     AppSession::setCurrent(session());
+    // The home layout's duties go through the window, which the UI layer owns.
+    m_core->viewModels().setFactory<DesktopHomeVM>([this](const QString&) -> DesktopHomeVM* {
+        DesktopWindow* window = DesktopWindow::instance();
+        return window ? new DesktopHomeVM(*m_core, *window) : nullptr;
+    });
     m_connectionBanner = std::make_unique<ConnectionBannerVM>(*hubConnected());
     connect(m_core.get(), &ClientCore::userStoresChanged, this, &AppContext::userStoresChanged);
     LoginVM::Hooks hooks;
@@ -107,4 +116,70 @@ QString AppContext::formatUsername(const QString& text) const {
 
 QCoro::QmlTask AppContext::disconnectHub() {
     return signalR()->disconnectHub();
+}
+
+QString AppContext::formatSourceCode(const QString& text) const {
+    return text_formatters::upperCase(text_formatters::noWhitespace(text));
+}
+
+QCoro::QmlTask AppContext::loadSourceTypes() {
+    return sourceTypes();
+}
+
+QCoro::Task<QVariantMap> AppContext::sourceTypes() {
+    QVariantMap out;
+    try {
+        const QList<SourceTypeDto> types = co_await api()->getSourceTypes();
+        QVariantList list;
+        for (const SourceTypeDto& t : types)
+            list.append(QVariantMap{{QStringLiteral("code"), t.code}, {QStringLiteral("name"), t.name}});
+        out.insert(QStringLiteral("ok"), true);
+        out.insert(QStringLiteral("types"), list);
+    } catch (const ApiException& e) {
+        out.insert(QStringLiteral("ok"), false);
+        out.insert(QStringLiteral("error"), e.message());
+    } catch (const std::exception&) {
+        out.insert(QStringLiteral("ok"), false);
+        out.insert(QStringLiteral("error"), QString::fromUtf8("Không tải được danh sách loại nhóm"));
+    }
+    co_return out;
+}
+
+QCoro::QmlTask AppContext::loadDirectory() {
+    return directory();
+}
+
+QCoro::Task<QVariantMap> AppContext::directory() {
+    QVariantMap out;
+    QVariantList entries;
+    try {
+        const QList<DepartmentGroup> departments = co_await api()->getContacts();
+        QSet<QString> taken{session()->userId()};
+        for (const DepartmentGroup& d : departments) {
+            for (const DivisionGroup& v : d.divisions) {
+                for (const ContactDto& c : v.users) {
+                    if (taken.contains(c.userId)) continue;
+                    taken.insert(c.userId);
+                    entries.append(QVariantMap{{QStringLiteral("department"), d.department},
+                                               {QStringLiteral("division"), v.division},
+                                               {QStringLiteral("email"), c.email},
+                                               {QStringLiteral("userId"), c.userId},
+                                               {QStringLiteral("displayName"), c.displayName},
+                                               {QStringLiteral("avatarUrl"), c.avatarUrl}});
+                }
+            }
+        }
+        out.insert(QStringLiteral("ok"), true);
+    } catch (const std::exception& e) {
+        qCWarning(lcMemberPicker) << "Load contacts error" << e.what();
+        out.insert(QStringLiteral("ok"), false);
+    }
+    out.insert(QStringLiteral("entries"), entries);
+    co_return out;
+}
+
+bool AppContext::contactMatches(const QString& query, const QString& department,
+                                const QString& division, const QString& email,
+                                const QString& displayName) const {
+    return search_text::contactMatches(query, department, division, email, displayName);
 }

@@ -107,6 +107,17 @@ public:
     Q_INVOKABLE QCoro::QmlTask signIn();
     // The user-name field's formatters: no white space, lower case.
     Q_INVOKABLE QString formatUsername(const QString& text) const;
+    // Accent-insensitive directory search (display name, e-mail, department, division).
+    Q_INVOKABLE bool contactMatches(const QString& query, const QString& department,
+                                    const QString& division, const QString& email,
+                                    const QString& displayName) const;
+    // The join dialog's code field: no white space, upper case.
+    Q_INVOKABLE QString formatSourceCode(const QString& text) const;
+    // {"ok", "error", "types": [{code, name}]}; never fails.
+    Q_INVOKABLE QCoro::QmlTask loadSourceTypes();
+    // The company directory flattened for pickers, without the signed-in user and repeats:
+    // {"ok", "entries": [{department, division, email, userId, displayName, avatarUrl}]}.
+    Q_INVOKABLE QCoro::QmlTask loadDirectory();
 
 Q_SIGNALS:
     // The server refused to renew the session; the session has already been cleared.
@@ -118,6 +129,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> autoLogin(QVariant ssoToken);
+    QCoro::Task<QVariantMap> sourceTypes();
+    QCoro::Task<QVariantMap> directory();
 
     ClientConfig m_config;
     std::unique_ptr<SecureStore> m_secure;

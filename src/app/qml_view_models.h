@@ -10,6 +10,7 @@
 #include "viewmodels/conversation_list_vm.h"
 #include "viewmodels/current_user_vm.h"
 #include "viewmodels/delivery_line.h"
+#include "viewmodels/desktop_home_vm.h"
 #include "viewmodels/drafts_vm.h"
 #include "viewmodels/message_selection_vm.h"
 #include "viewmodels/notification_settings_vm.h"
@@ -44,6 +45,7 @@ KORVI_QML_VIEW_MODEL(NotificationSettingsVM)
 KORVI_QML_VIEW_MODEL(MessageSelectionVM)
 KORVI_QML_VIEW_MODEL(SelectedConversationVM)
 KORVI_QML_VIEW_MODEL(RevealMessageVM)
+KORVI_QML_VIEW_MODEL(DesktopHomeVM)
 
 #undef KORVI_QML_VIEW_MODEL
 

@@ -14,7 +14,7 @@ QVariant ConversationListModel::data(const QModelIndex& index, int role) const {
         case AvatarUrlRole:
             return c->avatarUrl;
         case TypeRole:
-            return QVariant::fromValue(c->type);
+            return int(c->type);
         case LastMessageRole:
             return c->lastMessage ? QVariant::fromValue(*c->lastMessage) : QVariant();
         case UnreadCountRole:

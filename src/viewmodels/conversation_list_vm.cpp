@@ -295,6 +295,7 @@ QCoro::Task<std::optional<ConversationDto>> ConversationListVM::createGroup(QStr
                                                                             QStringList memberIds) {
     QPointer<ConversationListVM> self(this);
     std::optional<ConversationDto> c = co_await m_hub->createGroup(name, memberIds);
+    if (c && c->id.isEmpty()) c.reset();  // a reply without an id is no group
     if (self && c) addOrUpdateConversation(*c);
     co_return c;
 }
@@ -343,4 +344,82 @@ QCoro::Task<bool> ConversationListVM::transferFounder(QString id, QString userId
 QCoro::Task<bool> ConversationListVM::setClosed(QString id, bool closed) {
     const bool ok = closed ? co_await m_hub->closeGroup(id) : co_await m_hub->reopenGroup(id);
     co_return ok;
+}
+
+int ConversationListVM::unreadTotalOf(int type) const {
+    const QDateTime now = QDateTime::currentDateTime();
+    int total = 0;
+    for (const ConversationDto& c : m_state.conversations) {
+        if (int(c.type) == type && !c.isMuted(now)) total += c.unreadCount;
+    }
+    return total;
+}
+
+QCoro::Task<QVariantMap> ConversationListVM::answer(std::function<QCoro::Task<QVariant>()> call) {
+    QVariantMap out;
+    try {
+        const QVariant value = co_await call();
+        out.insert(QStringLiteral("ok"), true);
+        out.insert(QStringLiteral("conversation"), value);
+    } catch (const std::exception& e) {
+        out.insert(QStringLiteral("ok"), false);
+        const QString text = failureTextOf(e);
+        out.insert(QStringLiteral("error"),
+                   dynamic_cast<const ApiException*>(&e) ? text : QStringLiteral("Lỗi: ") + text);
+    }
+    co_return out;
+}
+
+QCoro::QmlTask ConversationListVM::pin(const QString& id, bool pinned) {
+    return answer([this, id, pinned]() -> QCoro::Task<QVariant> {
+        co_await pinConversation(id, pinned);
+        co_return QVariant();
+    });
+}
+
+QCoro::QmlTask ConversationListVM::mute(const QString& id, const QVariant& until) {
+    std::optional<QDateTime> end;
+    if (until.isValid() && !until.isNull()) end = until.toDateTime();
+    return answer([this, id, end]() -> QCoro::Task<QVariant> {
+        co_await muteConversation(id, end);
+        co_return QVariant();
+    });
+}
+
+QCoro::QmlTask ConversationListVM::hide(const QString& id) {
+    return answer([this, id]() -> QCoro::Task<QVariant> {
+        co_await deleteConversation(id);
+        co_return QVariant();
+    });
+}
+
+QCoro::QmlTask ConversationListVM::join(const QString& sourceType, const QString& sourceCode) {
+    return answer([this, sourceType, sourceCode]() -> QCoro::Task<QVariant> {
+        const ConversationDto c = co_await joinSourceConversation(sourceType, sourceCode);
+        co_return QVariant::fromValue(c);
+    });
+}
+
+QCoro::QmlTask ConversationListVM::create(const QString& name, const QStringList& memberIds) {
+    return answer([this, name, memberIds]() -> QCoro::Task<QVariant> {
+        const std::optional<ConversationDto> c = co_await createGroup(name, memberIds);
+        // A reply without an id is no group.
+        if (!c || c->id.isEmpty())
+            throw ApiException(QString::fromUtf8("Không tạo được nhóm, vui lòng thử lại"));
+        co_return QVariant::fromValue(*c);
+    });
+}
+
+QVariantList ConversationListVM::recentDirectConversations() const {
+    QList<ConversationDto> direct;
+    for (const ConversationDto& c : m_state.conversations) {
+        if (c.type == ConversationType::Direct && c.lastMessage) direct.append(c);
+    }
+    std::stable_sort(direct.begin(), direct.end(),
+                     [](const ConversationDto& a, const ConversationDto& b) {
+                         return a.lastMessage->sentAt > b.lastMessage->sentAt;
+                     });
+    QVariantList out;
+    for (const ConversationDto& c : direct) out.append(QVariant::fromValue(c));
+    return out;
 }

@@ -6,7 +6,9 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
+#include <QVariantMap>
 
 #include "models/conversation_dto.h"
 #include "viewmodels/conversation_list_model.h"
@@ -46,6 +48,20 @@ public:
     bool isLoadedFromServer() const { return m_loadedFromServer; }
     ConversationListModel* filteredModel() { return &m_filteredModel; }
 
+    // Unread messages over the conversations of one type that are not muted.
+    Q_INVOKABLE int unreadTotalOf(int type) const;
+
+    // For screens: each answers {"ok": bool, "error": text, "conversation": record or null} and
+    // never fails.
+    Q_INVOKABLE QCoro::QmlTask pin(const QString& id, bool pinned);
+    Q_INVOKABLE QCoro::QmlTask mute(const QString& id, const QVariant& until);
+    Q_INVOKABLE QCoro::QmlTask hide(const QString& id);
+    Q_INVOKABLE QCoro::QmlTask join(const QString& sourceType, const QString& sourceCode);
+    Q_INVOKABLE QCoro::QmlTask create(const QString& name, const QStringList& memberIds);
+
+    // Direct conversations with a last message, newest message first (the pickers' recent people).
+    Q_INVOKABLE QVariantList recentDirectConversations() const;
+
     // The list's record with that id.
     std::optional<ConversationDto> find(const QString& id) const;
     Q_INVOKABLE QVariant conversation(const QString& id) const;
@@ -82,6 +98,7 @@ Q_SIGNALS:
     void openConversationChanged();
 
 private:
+    QCoro::Task<QVariantMap> answer(std::function<QCoro::Task<QVariant>()> call);
     void publish(ConversationListState::Changes changes);
     // Publishes a changed list and filters it again.
     void publishList(QList<ConversationDto> conversations);

@@ -24,7 +24,9 @@ public:
     // Reads the stored drafts; drafts set before this keep their newer text.
     void load();
     const QHash<QString, QString>& drafts() const { return m_drafts; }
-    QString draft(const QString& conversationId) const { return m_drafts.value(conversationId); }
+    Q_INVOKABLE QString draft(const QString& conversationId) const {
+        return m_drafts.value(conversationId);
+    }
     QString prefix() const { return m_prefix; }
 
     void set(const QString& conversationId, const QString& text);

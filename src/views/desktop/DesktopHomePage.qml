@@ -1,16 +1,127 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import KorviChat
 
-// Placeholder: the desktop home layout (rail, conversation list, chat pane) is built next; the
-// connection banner already shows the state of the real-time connection.
-PlaceholderPage {
-    heading: "TIN NHẮN"
-    note: "Bố cục màn hình chính đang được xây dựng."
+// "/home" on the desktop: the rail, the side column, the main area and the information panel.
+// The window's drawn caption lies over the top of the page; content starts below it.
+RoutePage {
+    id: page
 
-    ConnectionBanner {
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        bannerState: AppContext.connectionBanner ? AppContext.connectionBanner.state : 0
+    ViewModelRef { id: homeRef; kind: "DesktopHomeVM" }
+    ViewModelRef { id: selectedRef; kind: "SelectedConversationVM" }
+    readonly property var home: homeRef.vm
+    readonly property var list: AppContext.conversationList
+    readonly property string selectedId: selectedRef.vm ? selectedRef.vm.conversationId : ""
+    readonly property int tab: home ? home.tab : 0
+    readonly property int inset: DesktopWindow.captionHeight
+
+    // The open conversation: the selected id when the list knows it.
+    property var openConversation: null
+    function refreshOpenConversation() {
+        const c = list && selectedId !== "" ? list.conversation(selectedId) : null
+        openConversation = c === undefined ? null : c
+    }
+    onSelectedIdChanged: refreshOpenConversation()
+    Connections {
+        target: page.list
+        function onStateChanged() { page.refreshOpenConversation() }
+    }
+    Connections {
+        target: page.home
+        function onErrorToast(text) { AppToast.show(text, { error: true }) }
+    }
+    Component.onCompleted: Qt.callLater(function() { if (page.home) page.home.start() })
+
+    background: Rectangle { color: Theme.background }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        HomeRail {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 56
+            topInset: page.inset
+            tab: page.tab
+            unreadTotal: page.home ? page.home.unreadTotal : 0
+            onTabChosen: (index) => { if (page.home) page.home.tab = index }
+        }
+
+        Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.outline }
+
+        StackLayout {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 340
+            Layout.topMargin: page.inset
+            currentIndex: page.tab
+
+            ConversationListPage {
+                selectedId: page.selectedId
+                revealId: page.home && page.selectedId === page.home.lastOpenedId
+                          ? page.selectedId : ""
+                openCallback: function(conversation) {
+                    if (page.home) page.home.openConversation(conversation.id)
+                }
+            }
+            // The contacts, storage and profile columns are built by later issues.
+            PlaceholderColumn { heading: "DANH BẠ" }
+            PlaceholderColumn { heading: "KHO CÁ NHÂN" }
+            PlaceholderColumn { heading: "HỆ THỐNG" }
+        }
+
+        Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.outline }
+
+        Item {
+            Layout.fillHeight: true
+            Layout.fillWidth: true
+
+            Rectangle {
+                anchors.fill: parent
+                visible: page.tab !== 2 && page.openConversation === null
+                color: "#E7E9EC"
+                Image {
+                    anchors.centerIn: parent
+                    source: "qrc:/KorviChat/assets/logo.png"
+                    width: 180
+                    fillMode: Image.PreserveAspectFit
+                    sourceSize.width: 360
+                }
+            }
+
+            // Placeholder until the chat pane issue: one pane per open conversation.
+            Loader {
+                anchors.fill: parent
+                anchors.topMargin: page.inset
+                active: page.tab !== 2 && page.openConversation !== null
+                sourceComponent: PlaceholderColumn {
+                    heading: page.openConversation ? page.openConversation.name : ""
+                    note: "Khung trò chuyện đang được xây dựng."
+                }
+            }
+        }
+    }
+
+    component PlaceholderColumn: Rectangle {
+        property string heading
+        property string note: "Đang được xây dựng."
+        color: Theme.surface
+        Column {
+            anchors.centerIn: parent
+            spacing: 8
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: heading
+                font.family: Theme.titleFontFamily
+                font.pixelSize: 20
+                font.bold: true
+                color: Theme.primary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: note
+                color: Theme.textSecondary
+            }
+        }
     }
 }

@@ -1,0 +1,325 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import KorviChat
+
+// "TIN NHẮN": the conversations in a direct tab and a group tab, a search mode over both, and
+// the ways to start a group. It renders the conversation list view model and calls it.
+Page {
+    id: page
+    // Given by the desktop home: opening calls it instead of pushing "/chat".
+    property var openCallback: null
+    property string selectedId: ""
+    property string revealId: ""
+
+    readonly property var vm: AppContext.conversationList
+    property bool searchMode: false
+    property int hoveredTab: -1
+    property int onlineRevision: 0
+    property int draftsRevision: 0
+    readonly property alias currentTab: tabs.currentIndex
+
+    background: Rectangle { color: Theme.surface }
+
+    Component.onCompleted: Qt.callLater(function() { if (page.vm) page.vm.reload(false) })
+
+    Connections {
+        target: AppContext.onlineUsers
+        function onStateChanged() { page.onlineRevision++ }
+    }
+    Connections {
+        target: AppContext.drafts
+        function onDraftsChanged() { page.draftsRevision++ }
+    }
+    property string _previousReveal: ""
+    onRevealIdChanged: {
+        if (revealId === _previousReveal) return
+        _previousReveal = revealId
+        const c = vm && revealId !== "" ? vm.conversation(revealId) : null
+        if (c) tabs.currentIndex = c.type === ModelEnums.ConversationType.Group ? 1 : 0
+    }
+
+    function isOnline(conversation) {
+        page.onlineRevision  // re-evaluated when the online set changes
+        if (!AppContext.onlineUsers || conversation.type !== ModelEnums.ConversationType.Direct)
+            return false
+        const members = conversation.participants
+        if (!members) return false
+        for (let i = 0; i < members.length; ++i) {
+            if (members[i].userId !== AppContext.session.userId)
+                return AppContext.onlineUsers.isOnline(members[i].userId)
+        }
+        return false
+    }
+    function draftOf(id) {
+        page.draftsRevision
+        return AppContext.drafts ? AppContext.drafts.draft(id) : ""
+    }
+    function toast(result) {
+        if (!result.ok) AppToast.show(result.error, { error: true })
+    }
+
+    function open(conversation) {
+        vm.markRead(conversation.id)
+        if (openCallback) openCallback(conversation)
+        else NavigatorKey.pushNamed("/chat", { conversation: conversation })
+    }
+    function togglePin(conversation) {
+        const id = conversation.id
+        const pinned = conversation.isPinned
+        const go = function() { page.vm.pin(id, !pinned).then(page.toast) }
+        if (!pinned) { go(); return }
+        AppDialogs.showAppConfirm("Bỏ ghim", "Bỏ ghim hội thoại này?").then(function(ok) {
+            if (ok) go()
+        })
+    }
+    function toggleMute(conversation) {
+        if (conversation.isMuted) { vm.mute(conversation.id, null).then(page.toast); return }
+        muteDialog.conversationId = conversation.id
+        muteDialog.open()
+    }
+    function confirmDelete(conversation) {
+        const id = conversation.id
+        AppDialogs.showAppConfirm("Xoá",
+            "Các tin nhắn hiện có trong \"" + conversation.name + "\" sẽ bị xoá ở phía bạn.",
+            { title: "Xoá hội thoại", danger: true }).then(function(ok) {
+                if (ok) page.vm.hide(id).then(page.toast)
+            })
+    }
+    function menuFor(conversation) {
+        return [
+            { icon: "pin", label: conversation.isPinned ? "Bỏ ghim" : "Ghim hội thoại",
+              action: function() { page.togglePin(conversation) } },
+            conversation.isMuted
+                ? { icon: "notifications", label: "Bật thông báo",
+                    action: function() { page.toggleMute(conversation) } }
+                : { icon: "notifications_off", label: "Tắt thông báo",
+                    action: function() { page.toggleMute(conversation) } },
+            { icon: "delete_outline", label: "Xoá hội thoại", color: Theme.danger,
+              action: function() { page.confirmDelete(conversation) } }
+        ]
+    }
+    function closeSearch() {
+        searchField.text = ""
+        vm.search("")
+        searchMode = false
+    }
+
+    MuteDialog {
+        id: muteDialog
+        property string conversationId
+        onChosen: (end) => page.vm.mute(conversationId, end).then(page.toast)
+    }
+    JoinSourceDialog {
+        id: joinDialog
+        onSubmitted: (sourceType, sourceCode) => {
+            page.vm.join(sourceType, sourceCode).then(function(answer) {
+                if (answer.ok) page.open(answer.conversation)
+                else AppToast.show(answer.error, { error: true })
+            })
+        }
+    }
+    MemberPickerDialog {
+        id: pickerDialog
+        title: "Tạo nhóm"
+        confirmLabel: "Tạo nhóm"
+        askGroupName: true
+        onPicked: (groupName, members) => {
+            const ids = members.map(function(m) { return m.userId })
+            page.vm.create(groupName, ids).then(function(answer) {
+                if (answer.ok) page.open(answer.conversation)
+                else AppToast.show("Không tạo được nhóm, vui lòng thử lại", { error: true })
+            })
+        }
+    }
+
+    header: Rectangle {
+        implicitHeight: column.implicitHeight
+        color: Theme.surface
+        Column {
+            id: column
+            width: parent.width
+            Item {
+                width: parent.width
+                height: 52
+                visible: !page.searchMode
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "TIN NHẮN"
+                    font.family: Theme.titleFontFamily
+                    font.pixelSize: 20
+                    font.bold: true
+                    font.letterSpacing: 0.3
+                    color: Theme.primary
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    HoverIconButton {
+                        iconName: "search"; tooltip: "Tìm kiếm"
+                        onClicked: { page.searchMode = true; searchField.forceActiveFocus() }
+                    }
+                    HoverIconButton {
+                        iconName: "group_add"; tooltip: "Tạo nhóm"
+                        onClicked: pickerDialog.open()
+                    }
+                    HoverIconButton {
+                        iconName: "tag"; tooltip: "Tham gia nhóm trao đổi"
+                        onClicked: joinDialog.open()
+                    }
+                }
+            }
+            Item {
+                width: parent.width
+                height: 52
+                visible: page.searchMode
+                AppBackButton {
+                    id: back
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    action: function() { page.closeSearch() }
+                }
+                TextField {
+                    id: searchField
+                    anchors.left: back.right
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    placeholderText: "Tìm hội thoại..."
+                    font.pixelSize: 14
+                    onTextChanged: if (page.vm) page.vm.search(text)
+                }
+            }
+            Row {
+                visible: !page.searchMode
+                width: parent.width
+                height: 40
+                Repeater {
+                    model: [{ text: "DM", type: ModelEnums.ConversationType.Direct },
+                            { text: "Nhóm", type: ModelEnums.ConversationType.Group }]
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        width: column.width / 2
+                        height: 40
+                        TabLabel {
+                            anchors.centerIn: parent
+                            text: modelData.text
+                            count: page.vm ? (page.vm.unreadTotal,
+                                              page.vm.unreadTotalOf(modelData.type)) : 0
+                            highlighted: page.hoveredTab === index || tabs.currentIndex === index
+                        }
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 2
+                            color: tabs.currentIndex === index ? Theme.primary : "transparent"
+                        }
+                        HoverHandler {
+                            onHoveredChanged: {
+                                if (hovered) page.hoveredTab = index
+                                else if (page.hoveredTab === index) page.hoveredTab = -1
+                            }
+                        }
+                        TapHandler { onTapped: tabs.currentIndex = index }
+                    }
+                }
+            }
+            ConnectionBanner {
+                width: parent.width
+                bannerState: AppContext.connectionBanner ? AppContext.connectionBanner.state : 0
+            }
+        }
+    }
+
+    ConversationTypeFilter {
+        id: directRows
+        sourceModel: page.vm ? page.vm.filteredModel : null
+        type: ModelEnums.ConversationType.Direct
+    }
+    ConversationTypeFilter {
+        id: groupRows
+        sourceModel: page.vm ? page.vm.filteredModel : null
+        type: ModelEnums.ConversationType.Group
+    }
+
+    ContextMenuRegion {
+        id: region
+        anchors.fill: parent
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: !!page.vm && page.vm.isLoading
+            running: visible
+        }
+        AppErrorView {
+            anchors.fill: parent
+            visible: !!page.vm && !page.vm.isLoading && page.vm.error !== ""
+            message: page.vm ? page.vm.error : ""
+            onRetry: page.vm.reload(false)
+        }
+        Item {
+            anchors.fill: parent
+            visible: !!page.vm && !page.vm.isLoading && page.vm.error === ""
+            RowList {
+                anchors.fill: parent
+                visible: page.searchMode
+                model: page.vm ? page.vm.filteredModel : null
+                emptyText: "Không tìm thấy hội thoại"
+            }
+            SwipeView {
+                id: tabs
+                anchors.fill: parent
+                visible: !page.searchMode
+                clip: true
+                RowList { model: directRows; emptyText: "Chưa có tin nhắn" }
+                RowList { model: groupRows; emptyText: "Chưa có nhóm" }
+            }
+        }
+    }
+
+    component RowList: Item {
+        property alias model: list.model
+        property alias count: list.count
+        property string emptyText
+        Column {
+            anchors.centerIn: parent
+            visible: list.count === 0
+            spacing: 8
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "chat_bubble_outline"; size: 42; color: Theme.hint
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: emptyText
+                font.pixelSize: 14
+                color: Theme.textSecondary
+            }
+        }
+        ListView {
+            id: list
+            anchors.fill: parent
+            clip: true
+            footer: Item { width: 1; height: 12 }
+            delegate: ConversationRow {
+                id: rowItem
+                width: ListView.view.width
+                selected: conversation.id === page.selectedId
+                online: page.isOnline(conversation)
+                draft: page.draftOf(conversation.id)
+                onTapped: page.open(conversation)
+                onMoreTapped: (p) => region.openAt(p, page.menuFor(conversation))
+                ContextMenuTarget {
+                    anchors.fill: parent
+                    region: region
+                    longPress: true
+                    entriesBuilder: function() { return page.menuFor(rowItem.conversation) }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import KorviChat
+
+// One conversation of the list: avatar, name with its marks, time or "more" button, preview or
+// draft, pin and unread badge.
+Rectangle {
+    id: row
+    required property var conversation
+    property bool selected: false
+    property bool online: false
+    property string draft: ""
+    property bool hovered: false
+    signal tapped()
+    signal moreTapped(point globalPoint)
+
+    readonly property var last: conversation.lastMessage
+    readonly property bool muted: conversation.isMuted
+
+    height: 68
+    color: selected ? "#E3EEFD" : "transparent"
+    Behavior on color { ColorAnimation { duration: 200 } }
+
+    // Today "HH:mm", otherwise "dd/MM".
+    function timeLabel(sentAt) {
+        if (!sentAt) return ""
+        const now = new Date()
+        const sameDay = sentAt.getFullYear() === now.getFullYear()
+                        && sentAt.getMonth() === now.getMonth() && sentAt.getDate() === now.getDate()
+        return Qt.formatDateTime(sentAt, sameDay ? "HH:mm" : "dd/MM")
+    }
+
+    UserAvatar {
+        id: avatar
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        radius: 22
+        imageUrl: row.conversation.avatarUrl
+        name: row.conversation.name
+        online: row.online
+    }
+
+    Column {
+        anchors.left: avatar.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        Item {
+            width: parent.width
+            height: 20
+            Row {
+                id: marks
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - trailing.width - 6
+                spacing: 4
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.conversation.isLocked
+                    name: "lock"; size: 14; color: Theme.textSecondary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, marks.width - (row.conversation.isLocked ? 18 : 0)
+                                    - (row.muted ? 18 : 0))
+                    text: row.conversation.name
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: Theme.text
+                }
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.muted
+                    name: "notifications_off"; size: 14; color: Theme.textSecondary
+                }
+            }
+            // A fixed 13 x 15 slot, so swapping the time for the button never moves the row.
+            Item {
+                id: trailing
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: row.hovered ? 15 : Math.max(15, time.implicitWidth)
+                height: 15
+                Text {
+                    id: time
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !row.hovered && row.last !== null
+                    text: row.last ? row.timeLabel(row.last.sentAt) : ""
+                    font.pixelSize: 12
+                    color: Theme.textSecondary
+                }
+                HoverIconButton {
+                    visible: row.hovered
+                    anchors.centerIn: parent
+                    width: 24; height: 24
+                    iconName: "more_vert"
+                    iconSize: 16
+                    tooltip: "Thêm"
+                    onClicked: row.moreTapped(mapToGlobal(width / 2, height))
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: 18
+            Item {
+                anchors.left: parent.left
+                anchors.right: tail.left
+                anchors.rightMargin: 6
+                height: parent.height
+                Text {
+                    id: draftPrefix
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.draft !== ""
+                    width: visible ? implicitWidth : 0
+                    text: "Nháp: "
+                    font.bold: true
+                    font.italic: true
+                    font.pixelSize: 12
+                    color: Theme.textSecondary
+                }
+                Text {
+                    anchors.left: draftPrefix.right
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.draft !== "" ? row.draft.replace(/\r?\n/g, " ")
+                                           : (row.last ? row.last.preview : "")
+                    font.italic: row.draft !== ""
+                    font.pixelSize: 12
+                    color: Theme.textSecondary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+            Row {
+                id: tail
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.conversation.isPinned
+                    name: "pin"; size: 14; color: Theme.textSecondary
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.conversation.unreadCount > 0
+                    height: 18
+                    width: Math.max(18, badge.implicitWidth + 10)
+                    radius: 9
+                    color: row.muted ? "#94A3B8" : Theme.primary
+                    Text {
+                        id: badge
+                        anchors.centerIn: parent
+                        text: row.conversation.unreadCount > 99 ? "99+"
+                                                                 : String(row.conversation.unreadCount)
+                        color: "#FFFFFF"
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                }
+            }
+        }
+    }
+
+    HoverHandler {
+        onHoveredChanged: row.hovered = hovered
+    }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: row.tapped()
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import KorviChat
+
+// A tab caption with its unread badge ("99+" above 99).
+Row {
+    property string text
+    property int count: 0
+    property bool highlighted: false
+    spacing: 6
+
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: parent.text
+        color: parent.highlighted ? Theme.primary : Theme.text
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+    }
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: parent.count > 0
+        height: 18
+        width: Math.max(20, label.implicitWidth + 10)
+        radius: 10
+        color: Theme.primary
+        Text {
+            id: label
+            anchors.centerIn: parent
+            text: parent.parent.count > 99 ? "99+" : String(parent.parent.count)
+            color: "#FFFFFF"
+            font.pixelSize: 11
+            font.bold: true
+        }
+    }
+}
