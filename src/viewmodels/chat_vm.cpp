@@ -77,11 +77,25 @@ ChatVM::~ChatVM() {
     if (m_list) m_list->closeConversation(m_id);
 }
 
-void ChatVM::publish(ChatState::Changes changes) {
+void ChatVM::publish(ChatState::Changes changes, qsizetype unchangedHead) {
     const bool messagesChanged = changes.messages.has_value();
+    // The model still holds the messages shown before this change.
+    if (messagesChanged) account(m_model.rows(), *changes.messages, unchangedHead);
     m_state = m_state.copyWith(std::move(changes));
-    if (messagesChanged) m_model.setRows(m_state.messages);
+    if (messagesChanged) m_model.setRows(m_state.messages, unchangedHead);
     Q_EMIT stateChanged();
+}
+
+void ChatVM::account(const QList<MessageDto>& before, const QList<MessageDto>& after,
+                     qsizetype from) {
+    const auto count = [this](const MessageDto& m, int delta) {
+        auto it = m_shownIds.find(m.id);
+        if (it == m_shownIds.end()) it = m_shownIds.insert(m.id, 0);
+        if ((*it += delta) <= 0) m_shownIds.erase(it);
+        if (m.sendStatus) m_optimisticShown += delta;
+    };
+    for (qsizetype i = from; i < before.size(); ++i) count(before[i], -1);
+    for (qsizetype i = from; i < after.size(); ++i) count(after[i], +1);
 }
 
 QString ChatVM::userId() const {
@@ -311,10 +325,11 @@ void ChatVM::mergeOutbox() {
             appended.append(item->toMessage(*m_session));
     }
     if (replaced.isEmpty() && appended.isEmpty()) return;
+    const qsizetype unchanged = replaced.isEmpty() ? list.size() : replaced.first().first;
     QList<MessageDto> next = std::exchange(m_state.messages, {});
     for (const auto& [i, m] : std::as_const(replaced)) next[i] = m;
     next.append(appended);
-    publish({.messages = std::move(next)});
+    publish({.messages = std::move(next)}, unchanged);
 }
 
 int ChatVM::_sentLocalIndex(const QList<MessageDto>& list, const MessageDto& message) const {
@@ -362,22 +377,11 @@ void ChatVM::removeFromSearch(int index, ChatState::Changes& changes) const {
 // ---- Hub events ---------------------------------------------------------------------------
 
 void ChatVM::onMessageReceived(const MessageDto& message) {
-    if (message.conversationId != m_id) return;
-    // One pass finds both a duplicate and the optimistic twin that this echo confirms.
-    const bool own = message.senderId == userId();
-    int twin = -1;
+    if (message.conversationId != m_id || m_shownIds.contains(message.id)) return;
     const QList<MessageDto>& list = m_state.messages;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const MessageDto& m = list[i];
-        if (m.id == message.id) return;
-        if (twin < 0 && own && m.sendStatus) {
-            const bool same = message.clientId ? m.clientId == message.clientId
-                                               : message.type == MessageType::Text &&
-                                                     m.sendStatus == MessageSendStatus::Sending &&
-                                                     m.content == message.content;
-            if (same) twin = int(i);
-        }
-    }
+    const bool own = message.senderId == userId();
+    const int twin = own && m_optimisticShown > 0 ? _sentLocalIndex(list, message) : -1;
+    const qsizetype unchanged = twin >= 0 ? twin : list.size();
     ChatState::Changes changes;
     QList<MessageDto> next = std::exchange(m_state.messages, {});
     if (twin >= 0) {
@@ -386,7 +390,7 @@ void ChatVM::onMessageReceived(const MessageDto& message) {
     }
     next.append(message);
     changes.messages = std::move(next);
-    publish(std::move(changes));
+    publish(std::move(changes), unchanged);
     if (!own && m_hub) m_hub->markRead(m_id);
 }
 
@@ -411,7 +415,7 @@ void ChatVM::onMessageEdited(const MessageDto& message) {
         pinned[p] = message;
         changes.pinnedMessages = std::move(pinned);
     }
-    publish(std::move(changes));
+    publish(std::move(changes), std::max(i, 0));
 }
 
 void ChatVM::onMessageDeleted(const MessageDeletedEvent& event) {
@@ -443,7 +447,7 @@ void ChatVM::onReactionUpdated(const ReactionDto& event) {
     if (i < 0) return;
     QList<MessageDto> next = std::exchange(m_state.messages, {});
     next[i] = next[i].withReaction(event, userId());
-    publish({.messages = std::move(next)});
+    publish({.messages = std::move(next)}, i);
 }
 
 void ChatVM::onPollUpdated(const PollUpdatedEvent& event) {
@@ -464,7 +468,7 @@ void ChatVM::onPollUpdated(const PollUpdatedEvent& event) {
     }
     if (pinnedChanged) changes.pinnedMessages = std::move(pinned);
     if (i < 0 && !pinnedChanged) return;
-    publish(std::move(changes));
+    publish(std::move(changes), std::max(i, 0));
 }
 
 void ChatVM::onPinnedMessagesChanged(const PinnedMessagesChangedEvent& event) {

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -186,7 +187,11 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void publish(ChatState::Changes changes);
+    // `unchangedHead`: how many leading messages the change leaves as they were.
+    void publish(ChatState::Changes changes, qsizetype unchangedHead = 0);
+    // Keeps the shown ids and the count of optimistic messages for a change of the rows from
+    // `from` on.
+    void account(const QList<MessageDto>& before, const QList<MessageDto>& after, qsizetype from);
     QString userId() const;
     bool canSend() const;  // the conversation is known and not locked
     int indexOf(const QString& messageId) const;
@@ -240,6 +245,8 @@ private:
     bool m_fetchingLatest = false;
     bool m_offlinePageInFlight = false;
     bool m_cacheExhausted = false;
+    QHash<QString, int> m_shownIds;  // id to how many shown messages carry it
+    int m_optimisticShown = 0;
     std::shared_ptr<SharedFlight<bool>> m_searchRange;
     QString m_latestSearchInput;
     QList<QMetaObject::Connection> m_subscriptions;

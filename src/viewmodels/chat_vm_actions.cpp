@@ -58,9 +58,10 @@ bool ChatVM::sendMessage() {
         item.replyToContent = reply->preview();
     }
     item.createdAt = QDateTime::currentDateTime();
+    const qsizetype unchanged = m_state.messages.size();
     QList<MessageDto> next = std::exchange(m_state.messages, {});
     next.append(item.toMessage(*m_session));
-    publish({.messages = std::move(next), .messageText = QString(), .clearReply = true});
+    publish({.messages = std::move(next), .messageText = QString(), .clearReply = true}, unchanged);
     endTyping();
     m_outbox->enqueue(item);
     return true;
@@ -339,7 +340,7 @@ void ChatVM::retrySend(const MessageDto& message) {
     if (i >= 0) {
         QList<MessageDto> next = std::exchange(m_state.messages, {});
         next[i].sendStatus = MessageSendStatus::Sending;
-        publish({.messages = std::move(next)});
+        publish({.messages = std::move(next)}, i);
     }
     if (m_outbox) m_outbox->retry(*message.clientId);
 }
@@ -353,7 +354,7 @@ void ChatVM::discardFailed(const MessageDto& message) {
         next.removeAt(i);
         removeFromSearch(i, changes);
         changes.messages = std::move(next);
-        publish(std::move(changes));
+        publish(std::move(changes), i);
     }
     if (m_outbox && message.clientId) m_outbox->_remove(*message.clientId);
 }

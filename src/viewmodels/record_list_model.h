@@ -36,24 +36,33 @@ public:
         return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
     }
 
-    void setRows(const QList<T>& next) {
+    // `unchangedHead` is how many leading rows the caller knows to be the same in `next` as
+    // shown (one row appended to a long list): they are neither compared nor signalled.
+    void setRows(const QList<T>& next, qsizetype unchangedHead = 0) {
         const qsizetype before = m_rows.size();
+        const qsizetype common = std::min(before, next.size());
+        const QList<T>& rows = m_rows;
+        Q_ASSERT(unchangedHead >= 0 && unchangedHead <= common);
         // Rows whose keys stay in place at either end are only compared: the usual change (a row
         // added, changed or removed near one end of a long list) then costs one pass and no
         // hashing. Only the rows between them are diffed by key.
-        const qsizetype common = std::min(before, next.size());
-        const QList<T>& rows = m_rows;
-        qsizetype head = 0;
-        while (head < common && keyOf(rows[head]) == keyOf(next[head])) ++head;
+        qsizetype head = std::clamp<qsizetype>(unchangedHead, 0, common);
+        for (; head < common; ++head) {
+            if (rows[head] == next[head]) continue;
+            if (keyOf(rows[head]) != keyOf(next[head])) break;
+            replaceRow(int(head), next[head]);
+        }
         qsizetype tail = 0;
-        while (tail < common - head &&
-               keyOf(rows[before - 1 - tail]) == keyOf(next[next.size() - 1 - tail]))
-            ++tail;
-        for (qsizetype i = 0; i < head; ++i) setRow(int(i), next[i]);
+        for (; tail < common - head; ++tail) {
+            const qsizetype at = before - 1 - tail;
+            const T& now = next[next.size() - 1 - tail];
+            if (rows[at] == now) continue;
+            if (keyOf(rows[at]) != keyOf(now)) break;
+            replaceRow(int(at), now);
+        }
         if (head < before - tail || head < next.size() - tail)
             diffMiddle(int(head), int(before - head - tail),
                        next.mid(head, next.size() - head - tail));
-        for (qsizetype k = tail; k > 0; --k) setRow(int(m_rows.size() - k), next[next.size() - k]);
         if (before != m_rows.size()) Q_EMIT countChanged();
     }
 
@@ -113,6 +122,9 @@ private:
     }
     void setRow(int i, const T& value) {
         if (m_rows[i] == value) return;
+        replaceRow(i, value);
+    }
+    void replaceRow(int i, const T& value) {
         m_rows[i] = value;
         const QModelIndex at = index(i);
         Q_EMIT dataChanged(at, at);

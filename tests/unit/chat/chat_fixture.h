@@ -82,7 +82,11 @@ protected:
         });
     }
     void TearDown() override {
-        if (vm) core->viewModels().release<ChatVM>(vm->conversationId());
+        if (vm) {
+            // Whatever a test did, the rows QML sees are the messages of the state.
+            EXPECT_EQ(vm->messagesModel()->rows(), vm->state().messages);
+            core->viewModels().release<ChatVM>(vm->conversationId());
+        }
         tester.reset();
         core.reset();
     }

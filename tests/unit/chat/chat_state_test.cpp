@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include "chat_fixture.h"
@@ -99,6 +100,42 @@ TEST(ChatMessagesModelTest, ReachesEachListByRowChanges) {
         EXPECT_EQ(model.rows(), step);
     }
     EXPECT_EQ(resets.count(), 0);
+}
+
+// Random insertions, removals, moves and edits anywhere, with a fixed seed.
+TEST(ChatMessagesModelTest, RandomChangesReachTheirLists) {
+    ChatMessagesModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QRandomGenerator random(20260);
+    QList<MessageDto> rows;
+    int nextId = 0;
+    for (int step = 0; step < 400; ++step) {
+        QList<MessageDto> next = rows;
+        const int changes = random.bounded(1, 4);
+        for (int c = 0; c < changes; ++c) {
+            const int at = next.isEmpty() ? 0 : random.bounded(int(next.size()));
+            switch (random.bounded(4)) {
+                case 0: {
+                    const int id = nextId++;
+                    next.insert(
+                        random.bounded(int(next.size()) + 1),
+                        message(QStringLiteral("r%1").arg(id), kOther, QStringLiteral("mới"), id));
+                    break;
+                }
+                case 1:
+                    if (!next.isEmpty()) next.removeAt(at);
+                    break;
+                case 2:
+                    if (!next.isEmpty()) next.move(at, random.bounded(int(next.size())));
+                    break;
+                default:
+                    if (!next.isEmpty()) next[at].content += u'!';
+            }
+        }
+        model.setRows(next);
+        ASSERT_EQ(model.rows(), next) << "step " << step;
+        rows = next;
+    }
 }
 
 TEST(ChatMessagesModelTest, AppendingToALongListTouchesOnlyTheNewRow) {
