@@ -30,7 +30,6 @@ class SignalRService;
 class MessageRepository;
 class ConversationListVM;
 class OutboxVM;
-struct ReactionDto;
 
 // A voice note's recording facts, attached to its uploaded file.
 struct VoiceNote {

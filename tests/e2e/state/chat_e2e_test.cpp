@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QSet>
 
 // The fixture uses the REST service without including it.
 #include "services/api_service.h"
@@ -177,6 +178,64 @@ TEST_F(ChatE2ETest, OpeningShowsTheCacheAtOnceThenTheServerPage) {
     EXPECT_EQ(chat->state().messages.last().content, text);
     EXPECT_EQ(chat->errorText(), QString());
     a->core->viewModels().release<ChatVM>(directId);
+}
+
+TEST_F(ChatE2ETest, PagingBackOnlineReachesTheStartAndSearchCoversIt) {
+    ChatVM& chat = openChat(*a, directId);
+    ASSERT_EQ(chat.state().messages.size(), 50);
+    ASSERT_TRUE(chat.hasMore());
+    // The oldest searchable text, read straight from the server (newest first).
+    const QList<MessageDto> older =
+        await(a->core->api().getMessages(directId, chat.state().messages.first().sentAt));
+    std::optional<MessageDto> oldest;
+    for (const MessageDto& m : older) {
+        if (m.type == MessageType::Text && !m.isDeleted && !m.content.isEmpty()) oldest = m;
+    }
+    ASSERT_TRUE(oldest);
+    bool spinnerShown = false;
+    QObject::connect(&chat, &ChatVM::stateChanged, &chat,
+                     [&] { spinnerShown = spinnerShown || chat.isLoadingOlder(); });
+
+    chat.setSearchDebounceMs(0);
+    chat.startSearch();
+    chat.search(oldest->content);
+    ASSERT_TRUE(waitUntil([&] { return chat.searchTotal() > 0; }));
+    EXPECT_TRUE(spinnerShown);
+    EXPECT_FALSE(chat.isLoadingOlder());
+    EXPECT_FALSE(chat.hasMore());
+    const QList<MessageDto>& shown = chat.state().messages;
+    EXPECT_EQ(shown.size(), 50 + older.size());
+    EXPECT_TRUE(chat.state().searchResults.contains(
+        int(std::find_if(shown.cbegin(), shown.cend(),
+                         [&](const MessageDto& m) { return m.id == oldest->id; }) -
+            shown.cbegin())));
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        ids.insert(shown[i].id);
+        if (i > 0) {
+            EXPECT_LE(shown[i - 1].sentAt, shown[i].sentAt);
+        }
+    }
+    EXPECT_EQ(ids.size(), shown.size());
+    EXPECT_EQ(await(chat.loadOlderMessages()), 0);
+}
+
+TEST_F(ChatE2ETest, AChatClosedWhileLoadingStopsQuietly) {
+    ASSERT_TRUE(loadList(*a));
+    devserver::ForcedRoute slow;
+    slow.path = QStringLiteral("api/conversations/{id}/messages");
+    slow.method = "GET";
+    slow.delayMs = 300;
+    server->forceRoute(slow);
+    server->resetRequestCounts();
+    a->core->viewModels().acquire<ChatVM>(directId);
+    ASSERT_TRUE(waitUntil([&] {
+        return server->requestCount(QStringLiteral("GET api/conversations/{id}/messages")) == 1;
+    }));
+    a->core->viewModels().release<ChatVM>(directId);
+    EXPECT_EQ(a->list().openConversationId(), QString());
+    QTest::qWait(500);
+    EXPECT_EQ(a->list().openConversationId(), QString());
 }
 
 TEST_F(ChatE2ETest, ALockedConversationRefusesEveryActionButReactionsWithoutACall) {
