@@ -220,6 +220,9 @@ TEST_F(ChatEventsTest, TypingShowsTheNameUntilTheStopEvent) {
 }
 
 TEST_F(ChatEventsTest, EventsForOtherConversationsAreIgnored) {
+    ConversationDto other;
+    other.id = kElsewhere;
+    list().addOrUpdateConversation(other);  // known, so the list does not reload
     vm->setReply(original);
     const ChatState before = vm->state();
     MessageDto elsewhere =
