@@ -4,6 +4,9 @@
 #include "viewmodels/delivery_line.h"
 
 void registerModelEnums() {
+    static bool registered = false;  // once per process: the module is sealed after first use
+    if (registered) return;
+    registered = true;
     // A foreign namespace does not register in Qt 6.4; the meta-object does.
     qmlRegisterUncreatableMetaObject(ModelEnums::staticMetaObject, "KorviChat", 1, 0, "ModelEnums",
                                      QStringLiteral("Only enumerations"));

@@ -3,7 +3,9 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "viewmodels/chat_messages_model.h"
 #include "viewmodels/chat_settings_vm.h"
+#include "viewmodels/chat_vm.h"
 #include "viewmodels/contact_list_model.h"
 #include "viewmodels/contacts_vm.h"
 #include "viewmodels/conversation_list_model.h"
@@ -46,6 +48,8 @@ KORVI_QML_VIEW_MODEL(MessageSelectionVM)
 KORVI_QML_VIEW_MODEL(SelectedConversationVM)
 KORVI_QML_VIEW_MODEL(RevealMessageVM)
 KORVI_QML_VIEW_MODEL(DesktopHomeVM)
+KORVI_QML_VIEW_MODEL(ChatVM)
+KORVI_QML_VIEW_MODEL(ChatMessagesModel)
 
 #undef KORVI_QML_VIEW_MODEL
 

@@ -7,6 +7,7 @@
 #include "services/session.h"
 #include "services/signalr_service.h"
 #include "viewmodels/chat_settings_vm.h"
+#include "viewmodels/chat_vm.h"
 #include "viewmodels/client_core.h"
 #include "viewmodels/contacts_vm.h"
 #include "viewmodels/conversation_list_vm.h"
@@ -60,4 +61,11 @@ void registerViewModels(ClientCore& core) {
     r.setFactory<SelectedConversationVM>(
         [](const QString&) { return new SelectedConversationVM(); });
     r.setFactory<RevealMessageVM>([](const QString&) { return new RevealMessageVM(); });
+    r.setFactory<ChatVM>([&core](const QString& conversationId) -> ChatVM* {
+        ConversationListVM* list = core.conversationList();
+        if (!list) return nullptr;
+        core.chatSettings();  // loaded once the hub is connected; the selection limit needs them
+        return new ChatVM(conversationId, core.session(), core.api(), core.hub(), core.messages(),
+                          *list, core.outbox());
+    });
 }
