@@ -23,6 +23,7 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    DialogHost { id: dialogHost }
     ToastHost { id: toastHost }
 
     Connections {

@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 
+#include "app/network_image_cache.h"
 #include "platform/desktop_launch.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
@@ -43,6 +44,17 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
         ClientCoreConfig{m_config.baseUrl, m_config.allowPlainHttpToLoopback, dataFolder},
         *m_secure, *m_preferences);
     AppSession::setCurrent(session());
+    const QString imageFolder =
+        m_config.dataFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                  QStringLiteral("/images")
+            : m_config.dataFolder + QStringLiteral("/image-cache");
+    m_imageCache = std::make_shared<NetworkImageCache>(m_config.baseUrl, imageFolder,
+                                                       m_config.allowPlainHttpToLoopback);
+    m_core->setImageCacheEvictor(
+        [cache = std::weak_ptr<NetworkImageCache>(m_imageCache)](const QString& url) {
+            if (auto c = cache.lock()) c->evict(url);
+        });
     m_connectionBanner = std::make_unique<ConnectionBannerVM>(*hubConnected());
     connect(m_core.get(), &ClientCore::userStoresChanged, this, &AppContext::userStoresChanged);
     LoginVM::Hooks hooks;
@@ -62,6 +74,10 @@ AppContext::~AppContext() {
     if (AppSession::current() == session()) AppSession::setCurrent(nullptr);
     m_core.reset();
     if (g_instance == this) g_instance = nullptr;
+}
+
+QQmlImageProviderBase* AppContext::makeImageProvider() const {
+    return new NetworkImageProvider(m_imageCache);
 }
 
 AppContext* AppContext::instance() {

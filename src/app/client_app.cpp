@@ -90,6 +90,7 @@ bool ClientApp::start() {
         std::make_unique<AppContext>(m_options.config, std::move(secure), std::move(preferences));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    m_engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
     m_engine->load(QUrl(QStringLiteral("qrc:/KorviChat/Main.qml")));
     return !m_engine->rootObjects().isEmpty();
 }
