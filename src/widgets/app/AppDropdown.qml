@@ -31,10 +31,12 @@ Item {
         if (!overlay) return
         const p = field.mapToItem(overlay, 0, 0)
         panelRect = Qt.rect(p.x, p.y + field.height + 4, field.width,
-                            Math.min(320, listView.contentHeight + 8))
+                            Math.min(320, listHeight(items.length)))
         list.open()
     }
     function close() { if (list.visible) list.close() }
+    // Rows of 36 px, 2 px apart, inside 4 px of padding; scrolls beyond 320 px.
+    function listHeight(n) { return n > 0 ? n * 36 + (n - 1) * 2 + 8 : 8 }
     function choose(item) {
         field.selected(item)
         close()

@@ -114,8 +114,9 @@ Item {
             compare(dropdown.panelRect.x, 20)
             compare(dropdown.panelRect.y, 20 + 40 + 4)
             compare(dropdown.panelRect.width, 240)
+            compare(dropdown.panelRect.height, 3 * 36 + 2 * 2 + 8)
             const list = dropdown.listPopup.contentItem
-            tryVerify(() => list.count === 3)
+            tryVerify(() => rowsOf(list).length === 3)
             const rows = rowsOf(list)
             compare(rows.filter(r => r.current).map(r => r.modelData), ["Ảnh"])
             compare(rows[0].height, 36)
@@ -129,7 +130,7 @@ Item {
             dropdown.toggle()
             tryVerify(() => dropdown.open)
             const list = dropdown.listPopup.contentItem
-            tryVerify(() => list.count === 3)
+            tryVerify(() => rowsOf(list).length === 3)
             const rows = rowsOf(list)
             compare(rows.filter(r => r.current).length, 0)
             mouseClick(root, 700, 500)
