@@ -91,7 +91,8 @@ bool ClientApp::start() {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
     m_engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
-    m_engine->load(QUrl(QStringLiteral("qrc:/KorviChat/Main.qml")));
+    if (m_options.beforeLoad) m_options.beforeLoad(*m_engine);
+    m_engine->load(m_options.rootUrl);
     return !m_engine->rootObjects().isEmpty();
 }
 

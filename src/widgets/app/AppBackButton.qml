@@ -1,16 +1,16 @@
 import QtQuick
 import KorviChat
 
-// The back arrow of page headers: runs `action` when given, otherwise pops the navigator.
+// The back arrow of page headers: runs `pressAction` when given, otherwise pops the navigator.
 HoverIconButton {
     id: back
-    property var action: null
+    property var pressAction: null
     iconName: "arrow_back"
     iconColor: Theme.primaryDark
     tooltip: "Quay lại"
     onClicked: {
-        if (action) {
-            action()
+        if (pressAction) {
+            pressAction()
             return
         }
         const nav = NavigatorKey.navigator

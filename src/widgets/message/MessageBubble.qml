@@ -194,7 +194,8 @@ Item {
                 objectName: "bubble"
                 radius: 12
                 width: Math.min(root.maxWidth, content.implicitWidth + 2 * root.padH)
-                height: content.implicitHeight + (root.mediaBubble ? 8 : 14)
+                // With reactions the bubble keeps 12 px below its time for the chips to overlap.
+                height: content.implicitHeight + (root.mediaBubble ? 8 : 14) + (root.hasReactions ? 12 : 0)
                 color: root.isDeleted ? "transparent" : root.tinted ? "#DBE9FF" : "white"
                 border.width: 1
                 border.color: root.isDeleted ? Theme.outline : root.tinted ? "#C6DAF7" : "#DCE2EA"

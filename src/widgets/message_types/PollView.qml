@@ -112,7 +112,8 @@ Item {
                 }
             }
         }
-        Row {
+        Flow {
+            width: parent.width
             spacing: 6
             AppButton {
                 height: 32
