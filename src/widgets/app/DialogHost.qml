@@ -12,7 +12,7 @@ Item {
         const dialog = confirmComponent.createObject(host, {
             confirmLabel: confirmLabel, message: message, title: title, danger: danger })
         dialog.answered.connect(function(result) {
-            if (host.current === dialog) host.current = null
+            if (host && host.current === dialog) host.current = null
             done(result)
             dialog.destroy()
         })
@@ -39,7 +39,7 @@ Item {
     function openOwned(component, props) {
         const dialog = component.createObject(host, props)
         dialog.closed.connect(function() {
-            if (host.current === dialog) host.current = null
+            if (host && host.current === dialog) host.current = null
             dialog.destroy()
         })
         dialog.open()

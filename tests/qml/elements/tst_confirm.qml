@@ -65,9 +65,8 @@ Item {
             const state = ask({})
             dialogs.current.confirm()
             tryVerify(() => state.result === true)
+            // A subscriber after the answer still hears it.
             let late = null
-            // A second subscriber after the answer still hears it.
-            AppDialogs._answer().then(function() {})
             const answer = AppDialogs._answer()
             answer.settle(true)
             answer.then(function(r) { late = r })

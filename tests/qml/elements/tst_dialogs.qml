@@ -85,10 +85,13 @@ Item {
         }
 
         function test_closingAbandonsTheLoad() {
+            // A late answer reaching the gone dialog would show as a TypeError warning.
+            failOnWarning(/.*/)
             const d = AppDialogs.showMessageDetails(message({}), true, { load: pending.load })
             d.close()
             tryVerify(() => dialogs.current === null)
-            pending.settle({ ok: true, value: Fixtures.details({}) }) // must not touch the gone dialog
+            wait(10)
+            pending.settle({ ok: true, value: Fixtures.details({}) })
             wait(10)
         }
 
