@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QImageReader>
-#include <QRecursiveMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -13,6 +12,7 @@
 #include <QPainterPath>
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
+#include <QRecursiveMutex>
 
 #include "app/app_context.h"
 
@@ -142,39 +142,40 @@ NetworkImageCache::Request NetworkImageCache::requestFromId(const QString& id) {
 }
 
 void NetworkImageCache::loadRounded(const QString& url, QSize size, int cornerRadius, Done done) {
-    load(url, size, [size, cornerRadius, done = std::move(done)](QImage image, QString error) mutable {
-        if (image.isNull()) {
-            done(std::move(image), std::move(error));
-            return;
-        }
-        // Crop the covering picture to the shown size, centred, then cut the corners; with
-        // one side open the whole picture keeps its proportions.
-        if (size.width() <= 0 || size.height() <= 0) size = image.size();
-        const QImage scaled =
-            image.size().width() < size.width() || image.size().height() < size.height()
-                ? image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                : image;
-        const QRect crop((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
-                         size.width(), size.height());
-        QImage out(size, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        if (cornerRadius < 0)
-            clip.addEllipse(QRectF(out.rect()));
-        else
-            clip.addRoundedRect(QRectF(out.rect()), cornerRadius, cornerRadius);
-        painter.setClipPath(clip);
-        painter.drawImage(QPoint(0, 0), scaled, crop);
-        painter.end();
-        done(std::move(out), std::move(error));
-    });
+    load(url, size,
+         [size, cornerRadius, done = std::move(done)](QImage image, QString error) mutable {
+             if (image.isNull()) {
+                 done(std::move(image), std::move(error));
+                 return;
+             }
+             // Crop the covering picture to the shown size, centred, then cut the corners; with
+             // one side open the whole picture keeps its proportions.
+             if (size.width() <= 0 || size.height() <= 0) size = image.size();
+             const QImage scaled =
+                 image.size().width() < size.width() || image.size().height() < size.height()
+                     ? image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                     : image;
+             const QRect crop((scaled.width() - size.width()) / 2,
+                              (scaled.height() - size.height()) / 2, size.width(), size.height());
+             QImage out(size, QImage::Format_ARGB32_Premultiplied);
+             out.fill(Qt::transparent);
+             QPainter painter(&out);
+             painter.setRenderHint(QPainter::Antialiasing);
+             QPainterPath clip;
+             if (cornerRadius < 0)
+                 clip.addEllipse(QRectF(out.rect()));
+             else
+                 clip.addRoundedRect(QRectF(out.rect()), cornerRadius, cornerRadius);
+             painter.setClipPath(clip);
+             painter.drawImage(QPoint(0, 0), scaled, crop);
+             painter.end();
+             done(std::move(out), std::move(error));
+         });
 }
 
 QString NetworkImageCache::memoryKey(const QUrl& url, QSize size) {
-    return url.toString() + QLatin1Char('\n') + QString::number(size.width()) +
-           QLatin1Char('x') + QString::number(size.height());
+    return url.toString() + QLatin1Char('\n') + QString::number(size.width()) + QLatin1Char('x') +
+           QString::number(size.height());
 }
 
 void NetworkImageCache::evict(const QString& url) {
@@ -230,8 +231,7 @@ void NetworkImageCache::load(const QString& url, QSize size, Done done) {
     if (waiting.size() > 1) return;
     ++m_fetches;
     QNetworkRequest request(resolved);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     QNetworkReply* reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, resolved, size] {
         reply->deleteLater();

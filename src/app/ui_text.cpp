@@ -21,11 +21,21 @@ struct FileType {
 
 // The first matching row wins.
 const FileType kFileTypes[] = {
-    {"picture", "#16A34A", "image", "image/",
+    {"picture",
+     "#16A34A",
+     "image",
+     "image/",
      {"png", "jpg", "jpeg", "gif", "webp", "bmp", "heic", "svg"}},
-    {"video", "#DB2777", "movie", "video/",
+    {"video",
+     "#DB2777",
+     "movie",
+     "video/",
      {"mp4", "mov", "avi", "mkv", "webm", "wmv", "flv", "3gp"}},
-    {"audio", "#9333EA", "audiotrack", "audio/", {"mp3", "wav", "m4a", "aac", "ogg", "flac", "wma"}},
+    {"audio",
+     "#9333EA",
+     "audiotrack",
+     "audio/",
+     {"mp3", "wav", "m4a", "aac", "ogg", "flac", "wma"}},
     {"pdf", "#DC2626", "picture_as_pdf", nullptr, {"pdf"}},
     {"document", "#2563EB", "description", nullptr, {"doc", "docx", "odt", "rtf"}},
     {"spreadsheet", "#15803D", "table_chart", nullptr, {"xls", "xlsx", "xlsm", "csv", "ods"}},
@@ -82,7 +92,9 @@ bool UiText::matches(const QString& text, const QString& query) const {
     return search_text::searchMatches(text, query);
 }
 
-QString UiText::fileSize(qint64 bytes) const { return formatFileSize(bytes); }
+QString UiText::fileSize(qint64 bytes) const {
+    return formatFileSize(bytes);
+}
 
 QVariantMap UiText::fileTypeOf(const QString& fileName, const QString& contentType) const {
     const QString ext = extensionOf(fileName);

@@ -70,15 +70,15 @@ QJsonValue resolved(const QJsonValue& value, const QString& pictures) {
                     {QStringLiteral("id"), QStringLiteral("al%1").arg(i)},
                     {QStringLiteral("fileName"), QStringLiteral("anh-%1.png").arg(i + 1)},
                     {QStringLiteral("contentType"), QStringLiteral("image/png")},
-                    {QStringLiteral("url"), QUrl::fromLocalFile(QDir(pictures).filePath(
-                                                QStringLiteral("photo_%1.png").arg(i % 12 + 1)))
-                                                .toString()},
+                    {QStringLiteral("url"),
+                     QUrl::fromLocalFile(
+                         QDir(pictures).filePath(QStringLiteral("photo_%1.png").arg(i % 12 + 1)))
+                         .toString()},
                     {QStringLiteral("sizeBytes"), 300000 + i * 1000}});
             }
             return list;
         }
-        text.replace(QLatin1String("{{pictures}}"),
-                     QUrl::fromLocalFile(pictures).toString());
+        text.replace(QLatin1String("{{pictures}}"), QUrl::fromLocalFile(pictures).toString());
         return text;
     }
     if (value.isArray()) {

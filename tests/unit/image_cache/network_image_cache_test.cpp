@@ -1,3 +1,5 @@
+#include "app/network_image_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -7,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "app/app_context.h"
-#include "app/network_image_cache.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "test_support.h"
@@ -29,10 +30,11 @@ public:
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().contains("\r\n\r\n")) return;
                     ++requests;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
-                                  "Cache-Control: max-age=3600\r\nConnection: close\r\n"
-                                  "Content-Length: " +
-                                  QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                        "Cache-Control: max-age=3600\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -110,7 +112,8 @@ TEST_F(NetworkImageCacheTest, DecodesAtTheShownSizeAndResolvesRelativeAddresses)
                           {{800, 800}, {400, 200}}};
     for (const Case& c : cases) {
         const Loaded loaded = load(cache, QStringLiteral("files/p.png"), c.requested);
-        EXPECT_EQ(loaded.image.size(), c.decoded) << c.requested.width() << "x" << c.requested.height();
+        EXPECT_EQ(loaded.image.size(), c.decoded)
+            << c.requested.width() << "x" << c.requested.height();
     }
     EXPECT_EQ(server.requests, 1) << "one download serves every size, each decoded apart";
     EXPECT_TRUE(cache.inMemory(server.url(QStringLiteral("files/p.png"))));
