@@ -14,7 +14,7 @@ Item {
         dialog.answered.connect(function(result) {
             if (host && host.current === dialog) host.current = null
             done(result)
-            dialog.destroy()
+            if (host) dialog.destroy()
         })
         dialog.open()
         current = dialog
@@ -40,7 +40,7 @@ Item {
         const dialog = component.createObject(host, props)
         dialog.closed.connect(function() {
             if (host && host.current === dialog) host.current = null
-            dialog.destroy()
+            if (host) dialog.destroy()
         })
         dialog.open()
         current = dialog

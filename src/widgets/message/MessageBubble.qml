@@ -489,8 +489,9 @@ Item {
         Item {
             id: pictureBox
             readonly property bool failed: picture.status === Image.Error
-            implicitWidth: failed ? fallback.implicitWidth : picture.implicitWidth
-            implicitHeight: failed ? fallback.implicitHeight : picture.implicitHeight
+            // The fallback row keeps the text inset of a media bubble on both sides.
+            implicitWidth: failed ? fallback.implicitWidth + 12 : picture.implicitWidth
+            implicitHeight: failed ? fallback.implicitHeight + 8 : picture.implicitHeight
             PictureBody {
                 id: picture
                 visible: !pictureBox.failed
@@ -502,6 +503,7 @@ Item {
                 id: fallback
                 visible: pictureBox.failed
                 x: 6
+                y: 4
                 maxWidth: root.innerMax - 12
                 fileName: root.firstAttachment ? root.firstAttachment.fileName : root.message.content
                 contentType: root.firstAttachment ? root.firstAttachment.contentType : ""

@@ -12,7 +12,7 @@ Window {
 
     readonly property var pages: [
         "elements", "toast", "toast_error", "toast_narrow", "confirm", "confirm_title",
-        "dropdown_open", "popover_edges", "error_view", "bubbles_1", "bubbles_2", "bubbles_narrow",
+        "dropdown_open", "popover_edges", "error_view", "bubbles_1", "bubbles_2", "bubbles_3", "bubbles_narrow",
         "reaction_picker", "message_details", "reaction_details"
     ]
     readonly property var fx: Fixtures.data
@@ -40,6 +40,7 @@ Window {
             "error_view": [520, errorPage],
             "bubbles_1": [860, bubblesPage],
             "bubbles_2": [860, bubblesPage],
+            "bubbles_3": [860, bubblesPage],
             "bubbles_narrow": [360, bubblesPage],
             "reaction_picker": [700, pickerPage],
             "message_details": [720, blankPage],
@@ -79,7 +80,8 @@ Window {
         id: bubblesPage
         Item {
             readonly property var entries: win.page === "bubbles_1" ? win.fx.bubbles.slice(0, 10)
-                                          : win.page === "bubbles_2" ? win.fx.bubbles.slice(10)
+                                          : win.page === "bubbles_2" ? win.fx.bubbles.slice(10, 15)
+                                          : win.page === "bubbles_3" ? win.fx.bubbles.slice(15)
                                           : [0, 2, 3, 9, 12].map(i => win.fx.bubbles[i])
             implicitHeight: column.implicitHeight + 24
             Column {
