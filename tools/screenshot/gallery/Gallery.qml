@@ -50,9 +50,10 @@ Window {
         loader.sourceComponent = null
         loader.sourceComponent = setup[1]
         const item = loader.item
-        win.height = Math.max(item.implicitHeight > 0 ? item.implicitHeight : 0,
-                              name.startsWith("toast") ? 240
-                              : name === "message_details" ? 760 : name.endsWith("details") || name.startsWith("confirm") ? 560 : 120)
+        const least = name.startsWith("toast") ? 240 : name === "message_details" ? 760
+                    : name.endsWith("details") || name.startsWith("confirm") ? 560 : 120
+        // Pictures arrive later and make pages taller: the window follows.
+        win.height = Qt.binding(function() { return Math.max(item.implicitHeight, least) })
         if (name === "toast") AppToast.show("Đã lưu vào kho cá nhân")
         if (name === "toast_error") AppToast.show("Không tải được danh sách cảm xúc, vui lòng thử lại", { error: true })
         if (name === "toast_narrow") AppToast.show("Nhấn back lần nữa để thoát", { icon: "exit_to_app" })
