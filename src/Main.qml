@@ -33,6 +33,7 @@ ApplicationWindow {
         z: 101
     }
 
+    DialogHost { id: dialogHost }
     ToastHost { id: toastHost }
 
     Connections {

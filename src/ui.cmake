@@ -10,7 +10,8 @@ foreach(qml ${KORVI_QML_FILES})
   get_filename_component(qml_name "${qml}" NAME)
   set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
 endforeach()
-set(KORVI_QML_SINGLETONS app/Theme.qml app/NavigatorKey.qml widgets/app/AppToast.qml)
+set(KORVI_QML_SINGLETONS app/Theme.qml app/NavigatorKey.qml widgets/app/AppToast.qml
+  widgets/app/AppDialogs.qml)
 set_source_files_properties(${KORVI_QML_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 qt_add_library(korvichat_ui STATIC)
@@ -28,6 +29,9 @@ qt_add_qml_module(korvichat_ui
     platform/taskbar_badge.h platform/taskbar_badge.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
     app/conversation_type_filter.h app/conversation_type_filter.cpp
+    app/message_info.h app/message_info.cpp
+    app/network_image_cache.h app/network_image_cache.cpp
+    app/ui_text.h app/ui_text.cpp
     app/view_model_ref.h app/view_model_ref.cpp
 )
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES

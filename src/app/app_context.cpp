@@ -4,9 +4,9 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 
+#include "app/network_image_cache.h"
 #include "platform/desktop_launch.h"
 #include "platform/desktop_window.h"
-#include "viewmodels/desktop_home_vm.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "qml_records.h"
@@ -21,6 +21,7 @@
 #include "utils/search_text.h"
 #include "utils/text_formatters.h"
 #include "viewmodels/connection_banner_vm.h"
+#include "viewmodels/desktop_home_vm.h"
 #include "viewmodels/signalr_connected_vm.h"
 
 namespace {
@@ -52,6 +53,17 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
         DesktopWindow* window = DesktopWindow::instance();
         return window ? new DesktopHomeVM(*m_core, *window) : nullptr;
     });
+    const QString imageFolder =
+        m_config.dataFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                  QStringLiteral("/images")
+            : m_config.dataFolder + QStringLiteral("/image-cache");
+    m_imageCache = std::make_shared<NetworkImageCache>(m_config.baseUrl, imageFolder,
+                                                       m_config.allowPlainHttpToLoopback);
+    m_core->setImageCacheEvictor(
+        [cache = std::weak_ptr<NetworkImageCache>(m_imageCache)](const QString& url) {
+            if (auto c = cache.lock()) c->evict(url);
+        });
     m_connectionBanner = std::make_unique<ConnectionBannerVM>(*hubConnected());
     connect(m_core.get(), &ClientCore::userStoresChanged, this, &AppContext::userStoresChanged);
     LoginVM::Hooks hooks;
@@ -71,6 +83,10 @@ AppContext::~AppContext() {
     if (AppSession::current() == session()) AppSession::setCurrent(nullptr);
     m_core.reset();
     if (g_instance == this) g_instance = nullptr;
+}
+
+QQmlImageProviderBase* AppContext::makeImageProvider() const {
+    return new NetworkImageProvider(m_imageCache);
 }
 
 AppContext* AppContext::instance() {
@@ -132,7 +148,8 @@ QCoro::Task<QVariantMap> AppContext::sourceTypes() {
         const QList<SourceTypeDto> types = co_await api()->getSourceTypes();
         QVariantList list;
         for (const SourceTypeDto& t : types)
-            list.append(QVariantMap{{QStringLiteral("code"), t.code}, {QStringLiteral("name"), t.name}});
+            list.append(
+                QVariantMap{{QStringLiteral("code"), t.code}, {QStringLiteral("name"), t.name}});
         out.insert(QStringLiteral("ok"), true);
         out.insert(QStringLiteral("types"), list);
     } catch (const ApiException& e) {
@@ -140,7 +157,8 @@ QCoro::Task<QVariantMap> AppContext::sourceTypes() {
         out.insert(QStringLiteral("error"), e.message());
     } catch (const std::exception&) {
         out.insert(QStringLiteral("ok"), false);
-        out.insert(QStringLiteral("error"), QString::fromUtf8("Không tải được danh sách loại nhóm"));
+        out.insert(QStringLiteral("error"),
+                   QString::fromUtf8("Không tải được danh sách loại nhóm"));
     }
     co_return out;
 }

@@ -28,6 +28,8 @@ class AuthService;
 class SignalRService;
 class SignalRConnectedVM;
 class LocalDatabase;
+class NetworkImageCache;
+class QQmlImageProviderBase;
 class MessageRepository;
 class ConversationRepository;
 
@@ -92,6 +94,9 @@ public:
     QString versionName() const { return m_config.versionName; }
     int versionCode() const { return m_config.versionCode; }
     const ClientConfig& config() const { return m_config; }
+    // The network picture cache, and a provider of it for an engine (image://net/).
+    NetworkImageCache* imageCache() const { return m_imageCache.get(); }
+    QQmlImageProviderBase* makeImageProvider() const;
     SecureStore& secureStore() const { return *m_secure; }
     Preferences& preferences() const { return *m_preferences; }
 
@@ -136,6 +141,8 @@ private:
     std::unique_ptr<SecureStore> m_secure;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<ClientCore> m_core;
+    // Shared with the image providers, which may outlive the context inside an engine.
+    std::shared_ptr<NetworkImageCache> m_imageCache;
     std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
     std::unique_ptr<LoginVM> m_login;
 };

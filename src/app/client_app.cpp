@@ -93,7 +93,9 @@ bool ClientApp::start() {
     m_desktopWindow = std::make_unique<DesktopWindow>(m_context->preferences());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
-    m_engine->load(QUrl(QStringLiteral("qrc:/KorviChat/Main.qml")));
+    m_engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
+    if (m_options.beforeLoad) m_options.beforeLoad(*m_engine);
+    m_engine->load(m_options.rootUrl);
     if (m_engine->rootObjects().isEmpty()) return false;
     m_desktopWindow->init(window());
     return true;

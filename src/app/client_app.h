@@ -2,6 +2,8 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "app/app_context.h"
@@ -13,6 +15,10 @@ struct ClientAppOptions {
     ClientConfig config;
     // Tools and tests keep secrets in memory instead of the operating system's store.
     bool memoryStores = false;
+    // The root of the user interface; tools may show their own.
+    QUrl rootUrl{QStringLiteral("qrc:/KorviChat/Main.qml")};
+    // Runs once the engine exists, before the root loads (context properties of tools).
+    std::function<void(QQmlApplicationEngine&)> beforeLoad{};
 };
 
 // Builds the user interface: fonts, locale, the root state container and the main window.

@@ -180,7 +180,7 @@ Page {
                     anchors.left: parent.left
                     anchors.leftMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
-                    action: function() { page.closeSearch() }
+                    pressAction: function() { page.closeSearch() }
                 }
                 TextField {
                     id: searchField

@@ -1,6 +1,7 @@
 // Renders the client's window offscreen to a PNG, after it reaches a route.
 //   korvi-screenshot --out shot.png [--route /login] [--eval "AppToast.show('…')"]
 //                    [--size 1200x760] [--settle-ms 400] [--timeout-ms 10000]
+//   korvi-screenshot --gallery <folder>   every shared element and message bubble, one PNG each
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 #include "app/client_app.h"
+#include "gallery.h"
 
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
 
@@ -32,8 +34,10 @@ int main(int argc, char* argv[]) {
         {"size", "Window size, WIDTHxHEIGHT.", "size", "1200x760"},
         {"settle-ms", "Wait this long after the route (animations).", "ms", "500"},
         {"timeout-ms", "Give up after this long.", "ms", "15000"},
+        {"gallery", "Render the element gallery into this folder.", "folder"},
     });
     parser.process(app);
+    if (parser.isSet("gallery")) return runGallery(parser.value("gallery"));
     if (!parser.isSet("out")) {
         std::fprintf(stderr, "--out is required\n");
         return 2;

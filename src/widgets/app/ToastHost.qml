@@ -8,8 +8,9 @@ Item {
     anchors.fill: parent
     z: 10000
 
-    readonly property int errorDurationMs: 3600
-    readonly property int durationMs: 2400
+    // Settable so that tests need not wait the real durations.
+    property int errorDurationMs: 3600
+    property int durationMs: 2400
     // For tests and tools: the toast on screen, if any.
     property Item current: null
 
@@ -29,6 +30,8 @@ Item {
             property bool error: false
             property string iconName
             property bool leaving: false
+            // Fixed when shown: the duration counts from this toast's own showing.
+            readonly property int durationMs: error ? host.errorDurationMs : host.durationMs
 
             readonly property int leftMargin: Math.max(16, host.width - 376)
             x: leftMargin
@@ -38,7 +41,17 @@ Item {
             radius: 13
             color: Theme.toastBackground
             opacity: 0
-            layer.enabled: true
+
+            Rectangle { // the toast's shadow
+                z: -1
+                anchors.fill: parent
+                anchors.topMargin: 3
+                anchors.bottomMargin: -4
+                anchors.leftMargin: -1
+                anchors.rightMargin: -1
+                radius: parent.radius + 1
+                color: "#30000000"
+            }
 
             function dismiss() {
                 if (leaving) return
@@ -56,6 +69,7 @@ Item {
                 anchors.rightMargin: 14
                 spacing: 10
                 AppIcon {
+                    objectName: "toastIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     size: 20
                     name: toast.iconName ? toast.iconName
@@ -80,7 +94,7 @@ Item {
                 ScriptAction { script: toast.destroy() }
             }
             Timer {
-                interval: toast.error ? host.errorDurationMs : host.durationMs
+                interval: toast.durationMs
                 running: true
                 onTriggered: toast.dismiss()
             }

@@ -116,9 +116,11 @@ Dialog {
         return out
     }
 
-    contentItem: Column {
-        implicitWidth: 460
-        implicitHeight: 480
+    contentItem: Item {
+      implicitWidth: 460
+      implicitHeight: 480
+      Column {
+        anchors.fill: parent
         spacing: 8
         TextField {
             id: nameField
@@ -143,7 +145,7 @@ Dialog {
                     required property var modelData
                     name: modelData.displayName
                     imageUrl: modelData.avatarUrl
-                    onRemoved: dialog.tap(modelData)
+                    onRemoveRequested: dialog.tap(modelData)
                 }
             }
         }
@@ -205,6 +207,7 @@ Dialog {
                 }
             }
         }
+    }
     }
     footer: DialogButtonBox {
         background: null

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QQuickAsyncImageProvider>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+class QQmlEngine;
+class QJSEngine;
+
+// The one cache of network pictures (avatars, thumbnails, photos): decoded pictures in memory,
+// downloaded bytes on disk. Screens show them through image://net/ (see source()); evict()
+// forgets an address in both places, for pictures that change behind a stable address.
+// Lives on the user-interface thread; the image provider hands work over to it.
+class NetworkImageCache : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ImageCache)
+    QML_SINGLETON
+
+public:
+    NetworkImageCache(QUrl baseUrl, QString diskFolder, bool allowPlainHttpToLoopback,
+                      QObject* parent = nullptr);
+    ~NetworkImageCache() override;
+
+    static NetworkImageCache* create(QQmlEngine*, QJSEngine*);
+
+    // The image source for an address (absolute, or relative to the server); "" for "".
+    // With a corner radius the picture comes cropped to the shown size with rounded corners
+    // (a negative radius gives a circle): clipping that needs no shader effects.
+    Q_INVOKABLE QString source(const QString& url, int cornerRadius = 0) const;
+    Q_INVOKABLE void evict(const QString& url);
+    // For tests: whether the address is held decoded in memory, or its bytes on disk.
+    Q_INVOKABLE bool inMemory(const QString& url) const;
+    Q_INVOKABLE bool onDisk(const QString& url) const;
+    // Network fetches started so far (tests check that cached pictures cost none).
+    Q_INVOKABLE int fetchCount() const { return m_fetches; }
+
+    QUrl resolve(const QString& url) const;
+    struct Request {
+        QString url;
+        bool rounded = false;
+        int cornerRadius = 0;  // negative: a circle
+    };
+    static Request requestFromId(const QString& id);
+
+    using Done = std::function<void(QImage image, QString error)>;
+    // Decodes the picture at `size` (covering it, never enlarged; the full picture when empty).
+    void load(const QString& url, QSize size, Done done);
+    // As load, then cropped to `size` with rounded corners.
+    void loadRounded(const QString& url, QSize size, int cornerRadius, Done done);
+
+private:
+    static QString memoryKey(const QUrl& url, QSize size);
+    void finish(const QUrl& url, QSize size, const QByteArray& bytes, const QString& error);
+
+    QUrl m_baseUrl;
+    bool m_allowPlainHttpToLoopback;
+    QNetworkAccessManager* m_network;
+    QNetworkDiskCache* m_disk;
+    QCache<QString, QImage> m_memory;
+    // Callers waiting for one address at one size share its download.
+    QHash<QString, QList<Done>> m_waiting;
+    int m_fetches = 0;
+};
+
+// image://net/<id>: the asynchronous front of NetworkImageCache for the QML engine.
+class NetworkImageProvider : public QQuickAsyncImageProvider {
+public:
+    explicit NetworkImageProvider(std::shared_ptr<NetworkImageCache> cache);
+    QQuickImageResponse* requestImageResponse(const QString& id,
+                                              const QSize& requestedSize) override;
+
+private:
+    std::shared_ptr<NetworkImageCache> m_cache;
+};

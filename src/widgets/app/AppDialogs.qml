@@ -1,0 +1,65 @@
+pragma Singleton
+import QtQuick
+import KorviChat
+
+// Modal questions asked from any screen. The window's DialogHost registers itself.
+QtObject {
+    property var host: null
+
+    // An answer that settles once; then(callback) runs the callback with the result, at once
+    // when it has already settled.
+    function _answer() {
+        return {
+            settled: false,
+            value: false,
+            callbacks: [],
+            then: function(callback) {
+                if (this.settled) callback(this.value)
+                else this.callbacks.push(callback)
+                return this
+            },
+            settle: function(value) {
+                if (this.settled) return
+                this.settled = true
+                this.value = value
+                const pending = this.callbacks
+                this.callbacks = []
+                for (let i = 0; i < pending.length; ++i) pending[i](value)
+            }
+        }
+    }
+
+    // Asks a yes/no question; the answer settles true only when the confirm button was pressed.
+    // options: { title: string, danger: bool }
+    function showAppConfirm(confirmLabel, message, options) {
+        const answer = _answer()
+        if (!host) {
+            console.warn("Confirmation without a host:", message)
+            answer.settle(false)
+            return answer
+        }
+        const opts = options || {}
+        host.confirm(String(confirmLabel), String(message), opts.title ? String(opts.title) : "",
+                     !!opts.danger, function(result) { answer.settle(result === true) })
+        return answer
+    }
+
+    // "Chi tiết tin nhắn" for a message; own decides the readers section.
+    function showMessageDetails(message, own, options) {
+        if (!host) return null
+        return host.messageDetails(message, own === undefined
+                                   ? message.senderId === AppContext.session.userId : own, options)
+    }
+    // "Cảm xúc" for a message, opened on one emoji.
+    function showReactionDetails(messageId, emoji, options) {
+        if (!host) return null
+        return host.reactionDetails(messageId, emoji || "", options)
+    }
+    // The full emoji dialog for reactions; the answer settles with the emoji, or "" when dismissed.
+    function pickReactionEmoji() {
+        const answer = _answer()
+        if (!host) answer.settle("")
+        else host.emojiPicker(function(emoji) { answer.settle(emoji) })
+        return answer
+    }
+}

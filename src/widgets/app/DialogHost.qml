@@ -1,0 +1,57 @@
+import QtQuick
+import KorviChat
+
+// Holds the window's modal dialogs; AppDialogs reaches it from anywhere.
+Item {
+    id: host
+    anchors.fill: parent
+    // For tests and tools: the confirmation on screen, if any.
+    property var current: null
+
+    function confirm(confirmLabel, message, title, danger, done) {
+        const dialog = confirmComponent.createObject(host, {
+            confirmLabel: confirmLabel, message: message, title: title, danger: danger })
+        dialog.answered.connect(function(result) {
+            if (host && host.current === dialog) host.current = null
+            done(result)
+            if (host) dialog.destroy()
+        })
+        dialog.open()
+        current = dialog
+    }
+
+    // The message details and reaction details dialogs; options may replace their loaders.
+    function messageDetails(message, own, options) {
+        const props = Object.assign({ message: message, own: own }, options || {})
+        return openOwned(detailsComponent, props)
+    }
+    function reactionDetails(messageId, emoji, options) {
+        const props = Object.assign({ messageId: messageId, initialEmoji: emoji }, options || {})
+        return openOwned(reactionsComponent, props)
+    }
+    function emojiPicker(done) {
+        const dialog = openOwned(emojiComponent, {})
+        let answered = false
+        dialog.chosen.connect(function(emoji) { answered = true; done(emoji) })
+        dialog.closed.connect(function() { if (!answered) done("") })
+        return dialog
+    }
+    function openOwned(component, props) {
+        const dialog = component.createObject(host, props)
+        dialog.closed.connect(function() {
+            if (host && host.current === dialog) host.current = null
+            if (host) dialog.destroy()
+        })
+        dialog.open()
+        current = dialog
+        return dialog
+    }
+
+    Component.onCompleted: AppDialogs.host = host
+    Component.onDestruction: if (AppDialogs.host === host) AppDialogs.host = null
+
+    Component { id: confirmComponent; AppConfirmDialog {} }
+    Component { id: detailsComponent; MessageDetailsDialog {} }
+    Component { id: reactionsComponent; ReactionDetailsDialog {} }
+    Component { id: emojiComponent; EmojiPickerDialog {} }
+}
