@@ -247,7 +247,7 @@ Page {
     }
 
     ContextMenuRegion {
-        id: region
+        id: menuRegion
         anchors.fill: parent
 
         BusyIndicator {
@@ -312,10 +312,10 @@ Page {
                 online: page.isOnline(conversation)
                 draft: page.draftOf(conversation.id)
                 onTapped: page.open(conversation)
-                onMoreTapped: (p) => region.openAt(p, page.menuFor(conversation))
+                onMoreTapped: (p) => menuRegion.openAt(p, page.menuFor(conversation))
                 ContextMenuTarget {
                     anchors.fill: parent
-                    region: region
+                    region: menuRegion
                     longPress: true
                     entriesBuilder: function() { return page.menuFor(rowItem.conversation) }
                 }

@@ -17,6 +17,7 @@
 
 #include "app/client_app.h"
 #include "gallery.h"
+#include "platform/desktop_launch.h"
 
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
 
@@ -35,6 +36,8 @@ int main(int argc, char* argv[]) {
         {"settle-ms", "Wait this long after the route (animations).", "ms", "500"},
         {"timeout-ms", "Give up after this long.", "ms", "15000"},
         {"gallery", "Render the element gallery into this folder.", "folder"},
+        {"server", "Chat server base URL (a development server on loopback).", "url"},
+        {"sso-token", "Sign in with this single sign-on token.", "token"},
     });
     parser.process(app);
     if (parser.isSet("gallery")) return runGallery(parser.value("gallery"));
@@ -43,7 +46,14 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    ClientApp client({ClientApp::buildConfig(), true});
+    ClientConfig config = ClientApp::buildConfig();
+    if (parser.isSet("server")) {
+        config.baseUrl = QUrl(parser.value("server"));
+        config.allowPlainHttpToLoopback = true;
+    }
+    if (parser.isSet("sso-token"))
+        DesktopLaunch::init({QStringLiteral("--sso-token=") + parser.value("sso-token")});
+    ClientApp client({config, true});
     if (!client.start() || !client.window()) return 1;
     QQuickWindow* window = client.window();
     const QStringList size = parser.value("size").split('x');

@@ -53,6 +53,8 @@ RoutePage {
         StackLayout {
             Layout.fillHeight: true
             Layout.preferredWidth: 340
+            Layout.minimumWidth: 340
+            Layout.maximumWidth: 340
             Layout.topMargin: page.inset
             currentIndex: page.tab
 

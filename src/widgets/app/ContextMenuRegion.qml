@@ -19,7 +19,6 @@ Item {
 
     TapHandler {
         acceptedButtons: Qt.LeftButton | Qt.MiddleButton
-        grabPermissions: PointerHandler.ApproveGrabTransition
         onPressedChanged: if (pressed) menu.close()
     }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import KorviChat
 
 // "Tham gia nhóm trao đổi": a source type and a code; `submitted` gives both.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import KorviChat
 
 // Chooses colleagues: recent people and the directory, searchable. `picked` gives the group name

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import KorviChat
 
 // "Tắt thông báo": how long to mute; `chosen` gives the mute end (computed when opened).
