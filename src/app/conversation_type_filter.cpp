@@ -17,7 +17,8 @@ void ConversationTypeFilter::setType(int type) {
     Q_EMIT countChanged();
 }
 
-bool ConversationTypeFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+bool ConversationTypeFilter::filterAcceptsRow(int sourceRow,
+                                              const QModelIndex& sourceParent) const {
     if (m_type < 0) return true;
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     return sourceModel()->data(index, ConversationListModel::TypeRole).toInt() == m_type;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
 #include <QtQml/qqmlregistration.h>
+
+#include <QSortFilterProxyModel>
 
 // The rows of one conversation type (direct or group) of a conversation list model, passed on
 // row by row so the views keep their place.

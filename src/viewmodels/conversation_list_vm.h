@@ -6,9 +6,9 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
-#include <QVariantMap>
 
 #include "models/conversation_dto.h"
 #include "viewmodels/conversation_list_model.h"
