@@ -6,6 +6,7 @@ import KorviChat
 // the ways to start a group. It renders the conversation list view model and calls it.
 Page {
     id: page
+    objectName: "conversationListPage"
     // Given by the desktop home: opening calls it instead of pushing "/chat".
     property var openCallback: null
     property string selectedId: ""
@@ -98,6 +99,11 @@ Page {
               action: function() { page.confirmDelete(conversation) } }
         ]
     }
+    function openSearch(text) {
+        searchMode = true
+        searchField.text = text
+        searchField.forceActiveFocus()
+    }
     function closeSearch() {
         searchField.text = ""
         vm.search("")
@@ -159,7 +165,7 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     HoverIconButton {
                         iconName: "search"; tooltip: "Tìm kiếm"
-                        onClicked: { page.searchMode = true; searchField.forceActiveFocus() }
+                        onClicked: page.openSearch("")
                     }
                     HoverIconButton {
                         iconName: "group_add"; tooltip: "Tạo nhóm"
@@ -248,6 +254,7 @@ Page {
 
     ContextMenuRegion {
         id: menuRegion
+        objectName: "menuRegion"
         anchors.fill: parent
 
         BusyIndicator {
@@ -265,6 +272,7 @@ Page {
             anchors.fill: parent
             visible: !!page.vm && !page.vm.isLoading && page.vm.error === ""
             RowList {
+                objectName: "searchRows"
                 anchors.fill: parent
                 visible: page.searchMode
                 model: page.vm ? page.vm.filteredModel : null
@@ -275,8 +283,8 @@ Page {
                 anchors.fill: parent
                 visible: !page.searchMode
                 clip: true
-                RowList { model: directRows; emptyText: "Chưa có tin nhắn" }
-                RowList { model: groupRows; emptyText: "Chưa có nhóm" }
+                RowList { objectName: "directRows"; model: directRows; emptyText: "Chưa có tin nhắn" }
+                RowList { objectName: "groupRows"; model: groupRows; emptyText: "Chưa có nhóm" }
             }
         }
     }
@@ -284,6 +292,7 @@ Page {
     component RowList: Item {
         property alias model: list.model
         property alias count: list.count
+        property alias view: list
         property string emptyText
         Column {
             anchors.centerIn: parent

@@ -7,6 +7,7 @@ import KorviChat
 // The window's drawn caption lies over the top of the page; content starts below it.
 RoutePage {
     id: page
+    objectName: "desktopHomePage"
 
     ViewModelRef { id: homeRef; kind: "DesktopHomeVM" }
     ViewModelRef { id: selectedRef; kind: "SelectedConversationVM" }
@@ -50,15 +51,19 @@ RoutePage {
 
         Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.outline }
 
-        StackLayout {
+        // The column's own ground runs under the caption; its content starts below it.
+        Rectangle {
             Layout.fillHeight: true
             Layout.preferredWidth: 340
             Layout.minimumWidth: 340
             Layout.maximumWidth: 340
-            Layout.topMargin: page.inset
+            color: Theme.surface
+            StackLayout {
+            anchors.fill: parent
+            anchors.topMargin: page.inset
             currentIndex: page.tab
 
-            ConversationListPage {
+                ConversationListPage {
                 selectedId: page.selectedId
                 revealId: page.home && page.selectedId === page.home.lastOpenedId
                           ? page.selectedId : ""
@@ -70,6 +75,7 @@ RoutePage {
             PlaceholderColumn { heading: "DANH BẠ" }
             PlaceholderColumn { heading: "KHO CÁ NHÂN" }
             PlaceholderColumn { heading: "HỆ THỐNG" }
+        }
         }
 
         Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.outline }
