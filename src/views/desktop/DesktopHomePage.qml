@@ -83,6 +83,7 @@ RoutePage {
         Item {
             Layout.fillHeight: true
             Layout.fillWidth: true
+            Layout.minimumWidth: 300
 
             Rectangle {
                 anchors.fill: parent
@@ -106,6 +107,28 @@ RoutePage {
                     heading: page.openConversation ? page.openConversation.name : ""
                     note: "Khung trò chuyện đang được xây dựng."
                 }
+            }
+        }
+
+        // The information panel's slot; its content (conversation info, library) is built by a
+        // later issue and the chat pane's information button opens it.
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            visible: infoPanel.visible
+            color: Theme.outline
+        }
+        Rectangle {
+            id: infoPanel
+            Layout.fillHeight: true
+            Layout.preferredWidth: 300
+            visible: page.tab !== 2 && page.openConversation !== null && !!page.home
+                     && page.home.infoPanelOpen
+            color: Theme.surface
+            PlaceholderColumn {
+                anchors.fill: parent
+                anchors.topMargin: page.inset
+                heading: "THÔNG TIN"
             }
         }
     }

@@ -6,6 +6,8 @@ Row {
     property string text
     property int count: 0
     property bool highlighted: false
+    readonly property bool showsBadge: count > 0
+    readonly property string badgeText: count > 99 ? "99+" : String(count)
     spacing: 6
 
     Text {
@@ -17,7 +19,7 @@ Row {
     }
     Rectangle {
         anchors.verticalCenter: parent.verticalCenter
-        visible: parent.count > 0
+        visible: parent.showsBadge
         height: 18
         width: Math.max(20, label.implicitWidth + 10)
         radius: 10
@@ -25,7 +27,7 @@ Row {
         Text {
             id: label
             anchors.centerIn: parent
-            text: parent.parent.count > 99 ? "99+" : String(parent.parent.count)
+            text: parent.parent.badgeText
             color: "#FFFFFF"
             font.pixelSize: 11
             font.bold: true

@@ -61,7 +61,8 @@ protected:
 
         minh = std::make_unique<ClientCore>(
             ClientCoreConfig{server->url(), true, minhFolder.path()}, minhSecure, minhPrefs);
-        ASSERT_TRUE(await(minh->auth().login(QStringLiteral("minh.le"), QStringLiteral("demo"))).ok);
+        ASSERT_TRUE(
+            await(minh->auth().login(QStringLiteral("minh.le"), QStringLiteral("demo"))).ok);
         await(minh->hub().connectHub());
         ASSERT_TRUE(minh->hub().isConnected());
     }
@@ -116,8 +117,7 @@ protected:
         return pinned + others;
     }
     QString selectedId() const {
-        auto* selected =
-            client->context()->viewModels()->find<SelectedConversationVM>();
+        auto* selected = client->context()->viewModels()->find<SelectedConversationVM>();
         return selected ? selected->conversationId().value_or(QString()) : QString();
     }
 
@@ -163,9 +163,8 @@ TEST_F(HomeUi, ListShowsTheServersConversationsAndFollowsANewMessage) {
     }));
     EXPECT_EQ(rowAt("directRows", 0).lastMessage->content,
               QStringLiteral("Chị ơi, em gửi bản mới"));
-    ASSERT_TRUE(waitUntil([&] {
-        return window->title() == QStringLiteral("(%1) Korvi Chat").arg(total + 1);
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return window->title() == QStringLiteral("(%1) Korvi Chat").arg(total + 1); }));
 }
 
 // A second start with a conversation brings this window forward and opens it.

@@ -1,0 +1,107 @@
+import QtQuick
+import QtTest
+import KorviChat
+
+TestCase {
+    name: "ConversationWidgets"
+    when: windowShown
+    width: 800; height: 600
+
+    Component { id: tabLabel; TabLabel { text: "DM" } }
+    Component { id: muteDialog; MuteDialog {} }
+    Component { id: picker; MemberPickerDialog { askGroupName: true; title: "Tạo nhóm" } }
+    Component {
+        id: row
+        ConversationRow { width: 340 }
+    }
+
+    function conversationWith(sentAt, unread, muted) {
+        return {
+            id: "c1", name: "Lê Văn Minh", avatarUrl: "", type: 0, participants: null,
+            lastMessage: { sentAt: sentAt, preview: "Nhớ mang theo bản kế hoạch." },
+            unreadCount: unread, isLocked: false, isMuted: muted, isPinned: false
+        }
+    }
+    function findText(item, text) {
+        if (item.text === text) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findText(item.children[i], text)
+            if (found) return found
+        }
+        return null
+    }
+
+    function test_tabBadgeCapsAtNinetyNine_data() {
+        return [
+            { tag: "none", count: 0, shown: false, text: "" },
+            { tag: "99", count: 99, shown: true, text: "99" },
+            { tag: "100", count: 100, shown: true, text: "99+" },
+        ]
+    }
+    function test_tabBadgeCapsAtNinetyNine(data) {
+        const label = createTemporaryObject(tabLabel, this, { count: data.count })
+        compare(label.showsBadge, data.shown)
+        if (data.shown) verify(findText(label, data.text) !== null)
+    }
+
+    function test_rowTimeIsTodaysClockOrTheDate() {
+        const today = new Date()
+        today.setHours(9, 5, 0)
+        const r = createTemporaryObject(row, this, { conversation: conversationWith(today, 0, false) })
+        compare(r.timeLabel(today), "09:05")
+        compare(r.timeLabel(new Date(2024, 2, 3, 23, 59)), "03/03")
+    }
+
+    function test_rowShowsDraftInsteadOfPreviewAndGreyBadgeWhenMuted() {
+        const r = createTemporaryObject(row, this, {
+            conversation: conversationWith(new Date(), 100, true), draft: "a\nb" })
+        verify(findText(r, "a b") !== null)
+        verify(findText(r, "Nhớ mang theo bản kế hoạch.") === null)
+        const badge = findText(r, "99+")
+        verify(badge !== null)
+        compare(String(badge.parent.color), "#94a3b8")
+    }
+
+    function test_joinCodeLosesSpacesAndIsUpperCase() {
+        compare(AppContext.formatSourceCode(" ab 12"), "AB12")
+    }
+
+    function test_muteChoicesEndAfterTheirDurationOrNever() {
+        const dialog = createTemporaryObject(muteDialog, this)
+        const spy = createTemporaryObject(signalSpyComponent, this, { target: dialog, signalName: "chosen" })
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        const before = Date.now()
+        mouseClick(findText(dialog.contentItem, "Trong 1 giờ"))
+        compare(spy.count, 1)
+        const end = spy.signalArguments[0][0]
+        verify(Math.abs(end.getTime() - before - 3600 * 1000) < 5000)
+
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        mouseClick(findText(dialog.contentItem, "Đến khi mở lại"))
+        compare(spy.signalArguments[1][0].getUTCFullYear(), 9999)
+    }
+
+    function test_pickerAsksForANameAndForSomebody() {
+        ShellTest.setIdentity("u1")
+        const dialog = createTemporaryObject(picker, this)
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        dialog.confirm()
+        compare(dialog.errorText, "Vui lòng nhập tên nhóm")
+        dialog.contentItem.children[0].children[0].text = "Dự án"
+        dialog.confirm()
+        compare(dialog.errorText, "Vui lòng chọn ít nhất một người")
+        dialog.tap({ userId: "u2", displayName: "Minh", avatarUrl: "" })
+        compare(dialog.errorText, "")
+        const spy = createTemporaryObject(signalSpyComponent, this, { target: dialog, signalName: "picked" })
+        dialog.confirm()
+        compare(spy.count, 1)
+        compare(spy.signalArguments[0][0], "Dự án")
+        compare(spy.signalArguments[0][1][0].userId, "u2")
+        ShellTest.setIdentity("")
+    }
+
+    Component { id: signalSpyComponent; SignalSpy {} }
+}
