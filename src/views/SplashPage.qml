@@ -18,6 +18,7 @@ RoutePage {
         const token = AppContext.takePendingSsoToken()
         AppContext.tryAutoLogin(token).then(function(ok) {
             if (!splash.alive || !splash.StackView.view) return
+            if (ok === true && AppContext.currentUser) AppContext.currentUser.reSyncAvatar()
             // No PIN can be set before the app lock exists, so a session always goes home.
             splash.StackView.view.replaceNamed(ok === true ? "/home" : "/login")
         })
