@@ -161,8 +161,9 @@ Page {
                 }
                 Row {
                     anchors.right: parent.right
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
                     HoverIconButton {
                         iconName: "search"; tooltip: "Tìm kiếm"
                         onClicked: page.openSearch("")

@@ -2,7 +2,7 @@ import QtQuick
 import KorviChat
 
 // The back arrow of page headers: runs `pressAction` when given, otherwise pops the navigator.
-HoverIconButton {
+RoundIconButton {
     id: back
     property var pressAction: null
     iconName: "arrow_back"

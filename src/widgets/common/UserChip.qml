@@ -34,7 +34,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        HoverIconButton {
+        RoundIconButton {
             objectName: "removeButton"
             anchors.verticalCenter: parent.verticalCenter
             width: 24

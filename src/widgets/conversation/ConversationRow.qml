@@ -96,14 +96,14 @@ Rectangle {
                     font.pixelSize: 12
                     color: Theme.textSecondary
                 }
+                // Overflows its slot up to 24 x 24.
                 HoverIconButton {
                     visible: row.hovered
                     anchors.centerIn: parent
-                    width: 24; height: 24
+                    compact: true
                     iconName: "more_vert"
-                    iconSize: 16
                     tooltip: "Thêm"
-                    onClicked: row.moreTapped(mapToGlobal(width / 2, height))
+                    onTappedUp: (p) => row.moreTapped(p)
                 }
             }
         }

@@ -92,7 +92,7 @@ Popup {
                 font.pointSize: 17 * 0.75
                 font.weight: Font.DemiBold
             }
-            HoverIconButton {
+            RoundIconButton {
                 anchors.right: parent.right
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter

@@ -33,7 +33,7 @@ AppPopover {
         else if (slot.kind === "remove") picked(currentReaction)
         else pickMore(function(emoji) { if (emoji) picker.picked(emoji) })
     }
-    HoverIconButton {
+    RoundIconButton {
         objectName: "reactionPickerAnchor"
         iconName: "add_reaction"
         iconColor: picker.open ? Theme.primary : Theme.textSecondary
@@ -73,7 +73,7 @@ AppPopover {
                     HoverHandler { id: slotHover; cursorShape: Qt.PointingHandCursor }
                     TapHandler { onTapped: picker.choose(slot.modelData) }
                 }
-                HoverIconButton {
+                RoundIconButton {
                     visible: !slot.isEmoji
                     anchors.centerIn: parent
                     width: 32

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import KorviChat
 
-// A round icon button that shows a light ground while hovered, with an optional tooltip.
+// A round icon button that shows a light ground while hovered, with an optional tooltip (dialogs,
+// chips, pickers). The desktop toolbars use HoverIconButton.
 AbstractButton {
     id: button
     property string iconName
