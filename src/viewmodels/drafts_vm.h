@@ -29,7 +29,7 @@ public:
     }
     QString prefix() const { return m_prefix; }
 
-    void set(const QString& conversationId, const QString& text);
+    Q_INVOKABLE void set(const QString& conversationId, const QString& text);
     void flush();
 
 Q_SIGNALS:

@@ -98,14 +98,13 @@ RoutePage {
                 }
             }
 
-            // Placeholder until the chat pane issue: one pane per open conversation.
+            // One pane per open conversation, rebuilt from scratch for another one.
             Loader {
                 anchors.fill: parent
-                anchors.topMargin: page.inset
                 active: page.tab !== 2 && page.openConversation !== null
-                sourceComponent: PlaceholderColumn {
-                    heading: page.openConversation ? page.openConversation.name : ""
-                    note: "Khung trò chuyện đang được xây dựng."
+                sourceComponent: DesktopChatPane {
+                    conversationId: page.selectedId
+                    topInset: page.inset
                 }
             }
         }

@@ -14,6 +14,7 @@
 #include "platform/desktop_launch.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "server_state.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/signalr_service.h"
@@ -224,6 +225,23 @@ TEST_F(HomeUi, Screens) {
     const QPointF at = region->mapToGlobal(QPointF(220, 150));
     QMetaObject::invokeMethod(region, "openAt", Q_ARG(QVariant, at), Q_ARG(QVariant, entries));
     shoot("home_context_menu.png");
+    QMetaObject::invokeMethod(region, "close");
+
+    // Opening the top conversation shows its pane; Enter in the composer sends.
+    const ConversationDto top = rowAt("directRows", 0);
+    client->context()->viewModels()->find<SelectedConversationVM>()->set(top.id);
+    ASSERT_TRUE(waitUntil([&] { return find("composerInput") != nullptr; }));
+    QQuickItem* input = find("composerInput");
+    input->forceActiveFocus();
+    input->setProperty("text", QStringLiteral("Em gửi chị bản mới nhé"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& m : server->state().store.messages(top.id))
+            if (m.content == QStringLiteral("Em gửi chị bản mới nhé")) return true;
+        return false;
+    }));
+    EXPECT_EQ(input->property("text").toString(), QString());
+    shoot("home_chat.png");
 }
 
 }  // namespace
