@@ -47,12 +47,7 @@ ConversationListVM::~ConversationListVM() {
 }
 
 int ConversationListVM::unreadTotal() const {
-    const QDateTime now = QDateTime::currentDateTime();
-    int total = 0;
-    for (const ConversationDto& c : m_state.conversations) {
-        if (!c.isMuted(now)) total += c.unreadCount;
-    }
-    return total;
+    return unreadTotalOf(-1);
 }
 
 int ConversationListVM::indexOf(const QString& id) const {
@@ -74,12 +69,23 @@ QVariant ConversationListVM::conversation(const QString& id) const {
 }
 
 void ConversationListVM::publish(ConversationListState::Changes changes) {
-    const ConversationListState previous = m_state;
+    // A change that passes a list has changed it: comparing whole lists on every hub event
+    // would cost more than the event itself.
+    const bool listGiven = changes.conversations.has_value();
     m_state = m_state.copyWith(std::move(changes));
-    if (m_persisting && m_state.conversations != previous.conversations)
-        m_conversations.save(m_state.conversations);
+    if (m_persisting && listGiven) m_conversations.save(m_state.conversations);
     m_filteredModel.setRows(m_state.filtered);
-    if (m_state != previous) Q_EMIT stateChanged();
+    Q_EMIT stateChanged();
+}
+
+bool ConversationListVM::updateConversation(const QString& id,
+                                            const std::function<void(ConversationDto&)>& change) {
+    const int i = indexOf(id);
+    if (i < 0) return false;
+    QList<ConversationDto> list = m_state.conversations;
+    change(list[i]);
+    publishList(std::move(list));
+    return true;
 }
 
 void ConversationListVM::publishList(QList<ConversationDto> conversations) {
@@ -176,9 +182,7 @@ void ConversationListVM::closeConversation(const QString& id) {
 void ConversationListVM::markRead(const QString& id) {
     const int i = indexOf(id);
     if (i < 0 || m_state.conversations[i].unreadCount == 0) return;
-    QList<ConversationDto> list = m_state.conversations;
-    list[i].unreadCount = 0;
-    publishList(std::move(list));
+    updateConversation(id, [](ConversationDto& c) { c.unreadCount = 0; });
 }
 
 void ConversationListVM::onMessageReceived(const MessageDto& message) {
@@ -201,9 +205,8 @@ void ConversationListVM::onMessageDeleted(const QString& conversationId, const Q
     if (i < 0) return;
     const auto& last = m_state.conversations[i].lastMessage;
     if (!last || last->id != messageId) return;
-    QList<ConversationDto> list = m_state.conversations;
-    list[i].lastMessage = last->asDeleted();
-    publishList(std::move(list));
+    updateConversation(conversationId,
+                       [](ConversationDto& c) { c.lastMessage = c.lastMessage->asDeleted(); });
 }
 
 void ConversationListVM::addOrUpdateConversation(const ConversationDto& conversation) {
@@ -224,11 +227,7 @@ void ConversationListVM::addOrUpdateConversation(const ConversationDto& conversa
 }
 
 void ConversationListVM::onLockChanged(const QString& conversationId, bool locked) {
-    const int i = indexOf(conversationId);
-    if (i < 0) return;
-    QList<ConversationDto> list = m_state.conversations;
-    list[i].isLocked = locked;
-    publishList(std::move(list));
+    updateConversation(conversationId, [locked](ConversationDto& c) { c.isLocked = locked; });
 }
 
 void ConversationListVM::removeConversation(const QString& id) {
@@ -250,23 +249,13 @@ QCoro::Task<void> ConversationListVM::deleteConversation(QString id) {
 QCoro::Task<void> ConversationListVM::muteConversation(QString id, std::optional<QDateTime> until) {
     QPointer<ConversationListVM> self(this);
     co_await m_api.muteConversation(id, until);
-    if (!self) co_return;
-    const int i = indexOf(id);
-    if (i < 0) co_return;
-    QList<ConversationDto> list = m_state.conversations;
-    list[i].muteEndsAt = until;
-    publishList(std::move(list));
+    if (self) updateConversation(id, [until](ConversationDto& c) { c.muteEndsAt = until; });
 }
 
 QCoro::Task<void> ConversationListVM::pinConversation(QString id, bool pinned) {
     QPointer<ConversationListVM> self(this);
     co_await m_api.pinConversation(id, pinned);
-    if (!self) co_return;
-    const int i = indexOf(id);
-    if (i < 0) co_return;
-    QList<ConversationDto> list = m_state.conversations;
-    list[i].isPinned = pinned;
-    publishList(std::move(list));
+    if (self) updateConversation(id, [pinned](ConversationDto& c) { c.isPinned = pinned; });
 }
 
 QCoro::Task<ConversationDto> ConversationListVM::joinSourceConversation(QString sourceType,
@@ -350,7 +339,7 @@ int ConversationListVM::unreadTotalOf(int type) const {
     const QDateTime now = QDateTime::currentDateTime();
     int total = 0;
     for (const ConversationDto& c : m_state.conversations) {
-        if (int(c.type) == type && !c.isMuted(now)) total += c.unreadCount;
+        if ((type < 0 || int(c.type) == type) && !c.isMuted(now)) total += c.unreadCount;
     }
     return total;
 }

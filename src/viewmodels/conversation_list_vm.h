@@ -48,7 +48,8 @@ public:
     bool isLoadedFromServer() const { return m_loadedFromServer; }
     ConversationListModel* filteredModel() { return &m_filteredModel; }
 
-    // Unread messages over the conversations of one type that are not muted.
+    // Unread messages over the conversations of one type (any type when negative) that are not
+    // muted.
     Q_INVOKABLE int unreadTotalOf(int type) const;
 
     // For screens: each answers {"ok": bool, "error": text, "conversation": record or null} and
@@ -100,6 +101,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<QVariantMap> answer(std::function<QCoro::Task<QVariant>()> call);
     void publish(ConversationListState::Changes changes);
+    // Changes one conversation of the list and publishes; false when it is not in the list.
+    bool updateConversation(const QString& id, const std::function<void(ConversationDto&)>& change);
     // Publishes a changed list and filters it again.
     void publishList(QList<ConversationDto> conversations);
     QList<ConversationDto> _applyFilter(const QList<ConversationDto>& conversations,
