@@ -23,11 +23,12 @@ QVariantMap succeeded(const QVariant& value) {
     return out;
 }
 
-QCoro::Task<QVariant> details(ApiService* api, QString messageId) {
-    if (!api) co_return failed(QString());
+// The value the load gives, or the failure's text for the dialog ("" for a fixed text).
+template <typename Load>
+QCoro::Task<QVariant> answer(Load load) {
     try {
-        MessageDetailsDto d = co_await api->getMessageDetails(messageId);
-        QVariantMap out = succeeded(QVariant::fromValue(d));
+        const QVariant value = co_await load();
+        QVariantMap out = succeeded(value);
         co_return out;
     } catch (const ApiException& e) {
         QVariantMap out = failed(e.message());
@@ -38,21 +39,24 @@ QCoro::Task<QVariant> details(ApiService* api, QString messageId) {
     }
 }
 
+QCoro::Task<QVariant> details(ApiService* api, QString messageId) {
+    if (!api) co_return failed(QString());
+    const QVariant out = co_await answer([api, messageId]() -> QCoro::Task<QVariant> {
+        const MessageDetailsDto d = co_await api->getMessageDetails(messageId);
+        co_return QVariant::fromValue(d);
+    });
+    co_return out;
+}
+
 QCoro::Task<QVariant> reactions(ApiService* api, QString messageId) {
     if (!api) co_return failed(QString());
-    try {
-        QList<ReactionUserDto> list = co_await api->getReactions(messageId);
+    const QVariant out = co_await answer([api, messageId]() -> QCoro::Task<QVariant> {
+        const QList<ReactionUserDto> list = co_await api->getReactions(messageId);
         QVariantList values;
         for (const auto& r : list) values.append(QVariant::fromValue(r));
-        QVariantMap out = succeeded(values);
-        co_return out;
-    } catch (const ApiException& e) {
-        QVariantMap out = failed(e.message());
-        co_return out;
-    } catch (const std::exception&) {
-        QVariantMap out = failed(QString());
-        co_return out;
-    }
+        co_return values;
+    });
+    co_return out;
 }
 
 }  // namespace
