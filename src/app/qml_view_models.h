@@ -4,7 +4,9 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "viewmodels/chat_messages_model.h"
+#include "viewmodels/chat_rows_model.h"
 #include "viewmodels/chat_settings_vm.h"
+#include "viewmodels/chat_view_shared.h"
 #include "viewmodels/chat_vm.h"
 #include "viewmodels/contact_list_model.h"
 #include "viewmodels/contacts_vm.h"
@@ -52,6 +54,18 @@ KORVI_QML_VIEW_MODEL(ChatVM)
 KORVI_QML_VIEW_MODEL(ChatMessagesModel)
 
 #undef KORVI_QML_VIEW_MODEL
+
+// Per-screen helpers that a chat screen makes for itself.
+struct ChatRowsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ChatRowsModel)
+    QML_NAMED_ELEMENT(ChatRowsModel)
+};
+struct ChatViewSharedForeign {
+    Q_GADGET
+    QML_FOREIGN(ChatViewShared)
+    QML_NAMED_ELEMENT(ChatViewShared)
+};
 
 struct DeliveryLineForeign {
     Q_GADGET

@@ -45,8 +45,10 @@ public:
 Q_SIGNALS:
     void selectionChanged();
 
-private:
+public:
     int limit() const;
+
+private:
     bool add(const QString& id);
     QString anchorIdText() const { return m_anchor.value_or(QString()); }
 
