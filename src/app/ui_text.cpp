@@ -1,5 +1,10 @@
 #include "app/ui_text.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+
 #include <QColor>
 #include <QDateTime>
 
@@ -154,4 +159,27 @@ QVariant UiText::withAttachment(const QVariant& message, const QVariant& attachm
     if (!message.canConvert<MessageDto>() || !attachment.canConvert<AttachmentDto>()) return {};
     return QVariant::fromValue(
         message.value<MessageDto>().withAttachment(attachment.value<AttachmentDto>()));
+}
+
+QString UiText::dayLabelOf(const QDateTime& at) const {
+    const QDate day = at.toLocalTime().date();
+    const QDate today = QDate::currentDate();
+    if (day == today) return QStringLiteral("Hôm nay");
+    if (day == today.addDays(-1)) return QStringLiteral("Hôm qua");
+    return day.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void UiText::copyText(const QString& text) const {
+    if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+QStringList UiText::localFilesOf(const QVariant& urls) const {
+    QStringList files;
+    for (const QVariant& v : urls.toList()) {
+        const QUrl url = v.toUrl();
+        if (!url.isLocalFile()) continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile()) files.append(info.absoluteFilePath());
+    }
+    return files;
 }

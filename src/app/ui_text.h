@@ -39,4 +39,9 @@ public:
     Q_INVOKABLE QVariant withAttachment(const QVariant& message, const QVariant& attachment) const;
     // True when the attachment viewer treats the file as a video.
     Q_INVOKABLE bool isVideo(const QString& fileName, const QString& contentType) const;
+    // The day chip of a chat: "Hôm nay", "Hôm qua", else "dd/MM/yyyy" (local time).
+    Q_INVOKABLE QString dayLabelOf(const QDateTime& at) const;
+    Q_INVOKABLE void copyText(const QString& text) const;
+    // Local files among dropped or pasted URLs; folders are left out.
+    Q_INVOKABLE QStringList localFilesOf(const QVariant& urls) const;
 };

@@ -111,6 +111,12 @@ public:
     int searchTotal() const { return m_state.searchTotal(); }
     QString searchLabel() const { return m_state.searchLabel(); }
     Q_INVOKABLE bool isPinned(const MessageDto& message) const { return m_state.isPinned(message); }
+    // The loaded message at an index of the list (oldest first), or null.
+    Q_INVOKABLE QVariant messageAt(int index) const {
+        return index >= 0 && index < m_state.messages.size()
+                   ? QVariant::fromValue(m_state.messages[index])
+                   : QVariant();
+    }
     std::optional<MessageDto> lastOwnMessage() const;
 
     // Composer.
@@ -151,6 +157,8 @@ public:
     // The same for QML, which hands back the `message` role's value.
     Q_INVOKABLE QCoro::QmlTask editMessage(const QVariant& message, const QString& text);
     Q_INVOKABLE QCoro::QmlTask deleteMessage(const QVariant& message);
+    // Several messages in one call; refused in a locked conversation.
+    Q_INVOKABLE QCoro::QmlTask deleteMessages(const QStringList& messageIds);
     Q_INVOKABLE QCoro::QmlTask togglePin(const QVariant& message);
     Q_INVOKABLE QCoro::QmlTask toggleReaction(const QVariant& message, const QString& emoji);
     Q_INVOKABLE QCoro::QmlTask votePoll(const QVariant& message, const QStringList& optionIds);

@@ -296,6 +296,15 @@ QCoro::QmlTask ChatVM::deleteMessage(const QVariant& message) {
     return m ? deleteMessage(*m) : refused();
 }
 
+QCoro::QmlTask ChatVM::deleteMessages(const QStringList& messageIds) {
+    if (isLocked() || !m_hub || messageIds.isEmpty()) return refused();
+    return [](QPointer<SignalRService> hub, QString id, QStringList ids) -> QCoro::Task<bool> {
+        if (!hub) co_return false;
+        const bool ok = co_await hub->deleteMessages(id, ids);
+        co_return ok;
+    }(m_hub, m_id, messageIds);
+}
+
 QCoro::QmlTask ChatVM::togglePin(const QVariant& message) {
     const auto m = messageOf(message);
     return m ? togglePin(*m) : refused();

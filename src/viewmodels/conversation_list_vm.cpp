@@ -399,6 +399,14 @@ QCoro::QmlTask ConversationListVM::create(const QString& name, const QStringList
     });
 }
 
+QCoro::QmlTask ConversationListVM::openDirect(const QString& userId) {
+    return answer([this, userId]() -> QCoro::Task<QVariant> {
+        const std::optional<ConversationDto> c = co_await openDirectConversation(userId);
+        if (!c) throw ApiException(QString::fromUtf8("Không mở được hội thoại, vui lòng thử lại"));
+        co_return QVariant::fromValue(*c);
+    });
+}
+
 QVariantList ConversationListVM::recentDirectConversations() const {
     QList<ConversationDto> direct;
     for (const ConversationDto& c : m_state.conversations) {

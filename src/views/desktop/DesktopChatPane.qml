@@ -2,143 +2,494 @@ import QtQuick
 import QtQuick.Controls
 import KorviChat
 
-// The open conversation on the desktop. First cut: header, the message list anchored at the
-// newest message with paging back at the top, the typing line and a text composer; the rest of
-// the pane (pinned strip, search, selection, files, emoji) comes with the chat pane issue.
+// The open conversation on the desktop: header or search bar, connection banner, pinned
+// messages, the message list (newest at the bottom) with day chips, the typing line, the
+// selection bar, and the composer or the locked bar. A new pane is built for every conversation.
 Rectangle {
     id: pane
+    objectName: "chatPane"
     property string conversationId
     property int topInset: 0
-    color: Theme.background
+    property bool infoOpen: false
+    signal infoToggleRequested()
+    color: "#E7E9EC"
 
     ViewModelRef { id: chatRef; kind: "ChatVM"; key: pane.conversationId }
+    ViewModelRef { id: selectionRef; kind: "MessageSelectionVM"; key: pane.conversationId }
+    ViewModelRef { id: revealRef; kind: "RevealMessageVM"; key: pane.conversationId }
+    ViewModelRef { id: receiptsRef; kind: "ReceiptsVM"; key: pane.conversationId }
+    ViewModelRef { id: selectedRef; kind: "SelectedConversationVM" }
     readonly property var chat: chatRef.vm
+    readonly property var selection: selectionRef.vm
     readonly property var conversation: chat ? chat.conversation : null
+    readonly property bool locked: !!chat && chat.isLocked
+    readonly property bool isGroup: !!conversation && conversation.type === ModelEnums.ConversationType.Group
+    readonly property bool searching: !!chat && chat.isSearching
+    property bool dragging: false
+    property bool closing: false
 
+    // Narrow keys over the chat state: a string only changes when its value does, so typing in
+    // the composer does not touch the rows.
+    readonly property string searchQuery: searching ? chat.searchQuery : ""
+    readonly property string currentMatchId: {
+        if (!searching || chat.currentMatchMessageIndex < 0) return ""
+        const m = chat.messageAt(chat.currentMatchMessageIndex)
+        return m ? m.id : ""
+    }
+    readonly property string pinnedKey: chat ? "," + chat.pinnedMessages.map(m => m.id).join(",") + "," : ""
+    readonly property string selectedKey: selection && selection.count > 0
+                                          ? "," + selection.selectedIds.join(",") + "," : ""
+    readonly property var deliveryLine: receiptsRef.vm ? receiptsRef.vm.deliveryLine : null
+    readonly property string deliveryKey: deliveryLine && deliveryLine.messageId ? deliveryLine.messageId : ""
+    property string flashedId: ""
+
+    function canSelect(m) {
+        return !!m && !m.isDeleted && m.type !== ModelEnums.MessageType.System && m.sendStatus == null
+    }
+    function hasFooter(m, own, lineId) {
+        if (!m || !own) return false
+        return m.sendStatus != null || (lineId !== "" && m.id === lineId)
+    }
+    function showError(text) { if (!closing) AppToast.show(text, { error: true }) }
+
+    // ---------------------------------------------------------------- shared behaviour
+    ChatViewShared {
+        id: shared
+        chat: pane.chat
+        selection: pane.selection
+        onErrorRaised: (text) => pane.showError(text)
+        onComposerTextRequested: (text) => composer.setText(text)
+    }
+    MessageActions {
+        id: messageActions
+        chat: pane.chat
+        selection: pane.selection
+        reply: function(m) { pane.replyTo(m) }
+        edit: function(m) { pane.startEdit(m) }
+        details: function(m) { AppDialogs.showMessageDetails(m) }
+        isOpen: function() { return !pane.closing }
+    }
+
+    function replyTo(m) {
+        chat.setReply(m)
+        composer.focusInput()
+    }
+    function startEdit(m) {
+        chat.startEdit(m)
+        composer.setText(m.content)
+        composer.focusInput()
+    }
+    function sendDraft() {
+        if (chat) shared.sendDraftFrom(composer.text)
+    }
+    function openMenu(m, globalPoint) { menuRegion.openAt(globalPoint, messageActions.menu(m)) }
+    function toggleSelected(id, range) { shared.toggleSelected(id, range) }
+    function openConversationWithUser(userId) {
+        AppContext.conversationList.openDirect(userId).then(function(result) {
+            if (pane.closing) return
+            if (!result.ok) { pane.showError("Không mở được hội thoại, vui lòng thử lại"); return }
+            if (selectedRef.vm) selectedRef.vm.set(result.conversation.id)
+        })
+    }
+
+    // Scrolls to a loaded message (index in time order), its bottom edge at 0.4 from the bottom.
+    function scrollToMessage(index) {
+        if (index < 0 || !list.model) return
+        const row = list.count - 1 - index
+        if (row < 0) return
+        const from = list.contentY
+        list.positionViewAtIndex(row, ListView.Center)
+        const item = list.itemAtIndex(row)
+        let to = list.contentY
+        if (item) to += (item.y + item.height - list.contentY) - list.height * 0.6
+        list.contentY = from
+        scrollAnimation.to = to
+        scrollAnimation.duration = 180
+        scrollAnimation.restart()
+    }
+    // Finds a message that may not be loaded yet, scrolls to it and flashes it.
+    function jumpToMessage(m, attempt) {
+        if (closing || !chat || !m) return
+        const tries = attempt || 0
+        if (chat.isLoading) {
+            if (tries < 100) waitTimer.schedule(function() { pane.jumpToMessage(m, tries + 1) })
+            return
+        }
+        chat.locateMessage(m.id).then(function(index) {
+            if (pane.closing) return
+            if (index < 0) { pane.showError("Không tìm thấy tin nhắn này"); return }
+            pane.flashedId = m.id
+            Qt.callLater(pane.scrollToMessage, index)
+            flashTimer.restart()
+        })
+    }
+    // The newest row grew or changed while on screen: keep its bottom edge at the bottom.
+    function keepNewest() {
+        if (list.atNewest && !scrollAnimation.running) list.positionViewAtBeginning()
+    }
+    function scrollToLatest() {
+        Qt.callLater(function() {
+            scrollAnimation.to = list.contentYAtNewest()
+            scrollAnimation.duration = 120
+            scrollAnimation.restart()
+            settleTimer.restart()
+        })
+    }
+    function openSearch() {
+        if (!chat) return
+        if (selection) selection.clear()
+        chat.startSearch()
+        Qt.callLater(function() { if (searchLoader.item) searchLoader.item.focusField() })
+    }
+    function closeSearch() {
+        if (!chat) return
+        if (searchLoader.item) searchLoader.item.clear()
+        chat.stopSearch()
+        composer.focusInput()
+    }
+
+    Binding { target: receiptsRef.vm; property: "isGroup"; value: pane.isGroup; when: !!receiptsRef.vm }
+    Binding {
+        target: receiptsRef.vm
+        property: "lastOwnMessage"
+        value: pane.chat ? pane.chat.lastOwnMessage : null
+        when: !!receiptsRef.vm
+    }
+
+    Timer { id: flashTimer; interval: 1500; onTriggered: pane.flashedId = "" }
+    Timer { id: settleTimer; interval: 180; onTriggered: list.positionViewAtBeginning() }
+    Timer {
+        id: waitTimer
+        interval: 100
+        property var next: null
+        function schedule(f) { next = f; restart() }
+        onTriggered: if (next) next()
+    }
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        easing.type: Easing.OutCubic
+    }
+
+    // ---------------------------------------------------------------- listeners
+    property string newestId: ""
+    Connections {
+        target: pane.chat
+        function onStateChanged() { pane.followNewest() }
+    }
+    function followNewest() {
+        if (!chat) return
+        const n = list.count
+        const newest = n > 0 ? chat.messageAt(n - 1) : null
+        const id = newest ? newest.id : ""
+        if (list.atNewest) Qt.callLater(pane.keepNewest)
+        if (id === newestId) return
+        const wasEmpty = newestId === ""
+        newestId = id
+        if (!wasEmpty && newest && newest.senderId === AppContext.session.userId) scrollToLatest()
+    }
+    Connections {
+        target: pane.chat ? pane.chat.messages : null
+        function onCountChanged() {
+            if (pane.selectedKey !== "") shared.retainSelection()
+            pane.checkPaging()
+        }
+    }
+    Connections {
+        target: pane.chat
+        function onStateChanged() {
+            const i = pane.chat.searchCurrentIndex
+            if (pane.searching && i >= 0 && i !== pane.lastSearchIndex) {
+                pane.lastSearchIndex = i
+                pane.scrollToMessage(pane.chat.currentMatchMessageIndex)
+            } else if (!pane.searching) {
+                pane.lastSearchIndex = -1
+            }
+        }
+    }
+    property int lastSearchIndex: -1
+    onSelectedKeyChanged: {
+        if (selectedKey === "") return
+        composer.releaseFocus()
+        if (searching) closeSearch()
+    }
+    Connections {
+        target: revealRef.vm
+        function onMessageChanged() { pane.takeReveal() }
+    }
+    function takeReveal() {
+        const r = revealRef.vm
+        if (!r || !r.message) return
+        const m = r.message
+        r.clear()
+        Qt.callLater(pane.jumpToMessage, m)
+    }
+
+    // Drafts: the stored one goes into the field; edits of the field are stored while not editing.
+    property bool draftTaken: false
+    function takeDraft() {
+        if (draftTaken || !chat || !AppContext.drafts) return
+        const draft = AppContext.drafts.draft(conversationId)
+        if (draft === "") return
+        draftTaken = true
+        if (composer.text !== "" || chat.editing) return
+        composer.setText(draft)
+        Qt.callLater(function() { if (pane.chat) pane.chat.setMessageText(draft) })
+    }
+    Connections {
+        target: AppContext.drafts
+        function onDraftsChanged() { pane.takeDraft() }
+    }
+    readonly property string draftKey: chat && !chat.editing ? chat.messageText : "\u0000editing"
+    onDraftKeyChanged: {
+        if (chat && !chat.editing && AppContext.drafts && draftTaken !== undefined)
+            AppContext.drafts.set(conversationId, chat.messageText)
+    }
+    readonly property bool editing: !!chat && !!chat.editing
+    onEditingChanged: if (!editing && chat) composer.setText(chat.messageText)
+
+    Component.onCompleted: {
+        takeDraft()
+        draftTaken = true
+        takeReveal()
+        Qt.callLater(composer.focusInput)
+    }
+    Component.onDestruction: closing = true
+
+    Shortcut {
+        sequences: ["Ctrl+F", "Meta+F"]
+        onActivated: pane.openSearch()
+    }
+    Keys.onEscapePressed: (event) => {
+        if (selection && selection.count > 0) { selection.clear(); event.accepted = true }
+        else event.accepted = false
+    }
+
+    // ---------------------------------------------------------------- layout
     Rectangle {
         id: header
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        height: pane.topInset + 60
+        height: pane.topInset + 64
         color: Theme.surface
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 10
-            spacing: 12
-            UserAvatar {
-                radius: 20
-                imageUrl: pane.conversation ? pane.conversation.avatarUrl : ""
-                name: pane.conversation ? pane.conversation.name : ""
+        Item {
+            anchors.fill: parent
+            anchors.topMargin: pane.topInset
+            ChatPaneHeader {
+                anchors.fill: parent
+                visible: !pane.searching
+                conversation: pane.conversation
+                infoOpen: pane.infoOpen
+                onSearchRequested: pane.openSearch()
+                onInfoRequested: pane.infoToggleRequested()
             }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: pane.conversation ? pane.conversation.name : ""
-                font.pixelSize: 16
-                font.bold: true
-                color: Theme.text
+            Loader {
+                id: searchLoader
+                anchors.fill: parent
+                active: pane.searching
+                sourceComponent: ChatSearchBar {
+                    chat: pane.chat
+                    onCloseRequested: pane.closeSearch()
+                }
             }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
     }
 
-    ListView {
-        id: list
-        objectName: "chatMessages"
+    ConnectionBanner {
+        id: banner
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: typing.top
-        clip: true
-        spacing: 6
-        // Oldest first; the view follows the newest message while it is at the bottom.
-        model: pane.chat ? pane.chat.messages : null
-        property bool following: true
-        onMovementEnded: following = atYEnd
-        onCountChanged: if (following) Qt.callLater(positionViewAtEnd)
-        onContentHeightChanged: if (following) positionViewAtEnd()
-        delegate: Item {
-            id: slot
-            required property var message
-            required property bool isOwn
-            required property int index
-            width: ListView.view.width
-            height: bubble.height + 4
-            MessageBubble {
-                id: bubble
-                x: slot.isOwn ? parent.width - width - 16 : 16
-                message: slot.message
-                own: slot.isOwn
-                maxWidth: Math.min(520, slot.width * 0.7)
-                currentUserId: AppContext.session.userId
-                conversationLocked: pane.chat ? pane.chat.isLocked : false
-                onRetryRequested: (m) => pane.chat.retrySend(m)
-                onDiscardRequested: (m) => pane.chat.discardFailed(m)
-                onReplyRequested: (m) => pane.chat.setReply(m)
+    }
+
+    PinnedMessagesBar {
+        id: pinnedBar
+        objectName: "pinnedBar"
+        anchors.top: banner.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        messages: pane.chat ? pane.chat.pinnedMessages : []
+        canUnpin: !pane.locked
+        onOpenRequested: (m) => pane.jumpToMessage(m)
+        onUnpinRequested: (m) => messageActions.togglePin(m)
+    }
+
+    Item {
+        id: messageArea
+        anchors.top: pinnedBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: typingLine.top
+
+        BusyIndicatorSmall {
+            anchors.centerIn: parent
+            visible: !!pane.chat && pane.chat.isLoading && list.count === 0
+        }
+        Text {
+            anchors.centerIn: parent
+            visible: !!pane.chat && !pane.chat.isLoading && !pane.conversation
+            text: pane.chat ? pane.chat.error : ""
+            color: Theme.textSecondary
+            font.pixelSize: 14
+        }
+
+        ContextMenuRegion {
+            id: menuRegion
+            anchors.fill: parent
+            visible: !!pane.conversation
+
+            ListView {
+                id: list
+                objectName: "chatMessages"
+                anchors.fill: parent
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                clip: true
+                focus: false
+                activeFocusOnTab: false
+                // Row 0 is the newest message, at the bottom: older pages go in above without
+                // moving what is on screen.
+                verticalLayoutDirection: ListView.BottomToTop
+                model: ChatRowsModel { source: pane.chat ? pane.chat.messages : null }
+                reuseItems: true
+                cacheBuffer: 800
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                delegate: DesktopMessageRow { host: pane }
+
+                // contentY that shows row 0 at the bottom.
+                function contentYAtNewest() {
+                    const saved = contentY
+                    positionViewAtBeginning()
+                    const y = contentY
+                    contentY = saved
+                    return y
+                }
+                // How far the newest message's bottom lies below the viewport's bottom.
+                function distanceFromNewest() {
+                    const first = itemAtIndex(0)
+                    if (!first) return count > 0 ? 100000 : 0
+                    return first.y + first.height - (contentY + height)
+                }
+                // The largest row index on screen (the oldest message shown).
+                function topIndex() {
+                    for (let dy = 1; dy < 40; dy += 6) {
+                        const i = indexAt(width / 2, contentY + dy)
+                        if (i >= 0) return i
+                    }
+                    return count - 1
+                }
+                // Whether the newest message is fully on screen; a shorter list (a taller
+                // composer, the typing line) keeps it there.
+                // It is read once the list has settled, not halfway through an insertion.
+                property bool atNewest: true
+                function settle() { atNewest = distanceFromNewest() < 2 }
+                onContentYChanged: {
+                    Qt.callLater(settle)
+                    pane.checkPaging()
+                    dateChip.scrolled(distanceFromNewest())
+                    const top = itemAtIndex(topIndex())
+                    if (top && top.message) dateChip.label = UiText.dayLabelOf(top.message.sentAt)
+                }
+                onHeightChanged: {
+                    if (atNewest) positionViewAtBeginning()
+                    pane.checkPaging()
+                }
             }
         }
-        onAtYBeginningChanged: {
-            if (atYBeginning && !following && pane.chat && pane.chat.hasMore)
-                pane.chat.requestOlderMessages()
+
+        FloatingDateChip { id: dateChip }
+
+        BusyIndicatorSmall {
+            objectName: "olderSpinner"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 44
+            width: 20
+            height: 20
+            visible: !!pane.chat && pane.chat.isLoadingOlder
+        }
+
+        DropArea {
+            id: drop
+            anchors.fill: parent
+            enabled: !pane.locked
+            onEntered: (drag) => {
+                pane.dragging = drag.hasUrls
+                drag.accepted = drag.hasUrls
+            }
+            onExited: pane.dragging = false
+            onDropped: (dropEvent) => {
+                pane.dragging = false
+                if (!dropEvent.hasUrls) return
+                shared.addPendingFilePaths(UiText.localFilesOf(dropEvent.urls))
+                dropEvent.acceptProposedAction()
+            }
+        }
+        DropOverlay {
+            objectName: "dropOverlay"
+            anchors.fill: parent
+            visible: pane.dragging
         }
     }
 
+    function checkPaging() {
+        if (!chat || list.count === 0) return
+        if (list.topIndex() >= list.count - 3) chat.requestOlderMessages()
+    }
+
     Text {
-        id: typing
+        id: typingLine
         anchors.left: parent.left
-        anchors.leftMargin: 16
-        anchors.bottom: composer.top
-        height: text === "" ? 0 : 20
+        anchors.leftMargin: 20
+        anchors.bottom: selectionBar.top
+        height: text === "" ? 0 : 22
+        verticalAlignment: Text.AlignVCenter
         text: pane.chat ? pane.chat.typingText : ""
-        font.pixelSize: 12
+        font.pointSize: 12 * 0.75
         font.italic: true
         color: Theme.textSecondary
     }
 
-    Rectangle {
-        id: composer
+    SelectionBar {
+        id: selectionBar
+        objectName: "selectionBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomBar.top
+        visible: pane.selectedKey !== ""
+        height: visible ? implicitHeight : 0
+        count: visible ? selectedMessages.length : 0
+        readonly property var selectedMessages: pane.selectedKey !== "" ? shared.selectedMessages() : []
+        actions: visible ? messageActions.selectionActions(selectedMessages) : []
+        onCancelRequested: pane.selection.clear()
+    }
+
+    Item {
+        id: bottomBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: Math.min(160, Math.max(56, input.implicitHeight + 20))
-        color: Theme.surface
-        Rectangle { width: parent.width; height: 1; color: Theme.outline }
-        TextArea {
-            id: input
-            objectName: "composerInput"
+        height: pane.searching ? 0 : pane.locked ? locked.implicitHeight : composer.height
+        LockedBar {
+            id: locked
+            objectName: "lockedBar"
             anchors.fill: parent
-            anchors.margins: 10
-            visible: !(pane.chat && pane.chat.isLocked)
-            placeholderText: "Nhập tin nhắn..."
-            wrapMode: TextEdit.Wrap
-            font.pixelSize: 14
-            background: null
-            onTextChanged: {
-                if (!pane.chat || text === pane.chat.messageText) return
-                pane.chat.setMessageText(text)
-                pane.chat.onTyping()
-                if (AppContext.drafts) AppContext.drafts.set(pane.conversationId, text)
-            }
-            Keys.onReturnPressed: (event) => {
-                if (event.modifiers & Qt.ShiftModifier) { event.accepted = false; return }
-                if (pane.chat && pane.chat.sendMessage()) {
-                    text = ""
-                    if (AppContext.drafts) AppContext.drafts.set(pane.conversationId, "")
-                }
-            }
+            visible: pane.locked && !pane.searching
         }
-        Text {
-            anchors.centerIn: parent
-            visible: !input.visible
-            text: "Nhóm đã khoá"
-            color: Theme.textSecondary
+        InterimComposer {
+            id: composer
+            objectName: "composer"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: !pane.locked && !pane.searching
+            chat: pane.chat
+            conversationId: pane.conversationId
+            mayRecord: function() { return !shared.warnIfUploading() }
+            onSendRequested: pane.sendDraft()
         }
-    }
-
-    Component.onCompleted: {
-        const draft = AppContext.drafts ? AppContext.drafts.draft(conversationId) : ""
-        if (draft !== "") input.text = draft
     }
 }

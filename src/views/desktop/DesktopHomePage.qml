@@ -99,12 +99,18 @@ RoutePage {
             }
 
             // One pane per open conversation, rebuilt from scratch for another one.
-            Loader {
-                anchors.fill: parent
-                active: page.tab !== 2 && page.openConversation !== null
-                sourceComponent: DesktopChatPane {
-                    conversationId: page.selectedId
+            Repeater {
+                // A string key, so that updates of the conversation's record keep the pane.
+                readonly property string paneId: page.tab !== 2 && page.openConversation !== null
+                                                 ? page.selectedId : ""
+                model: paneId !== "" ? [paneId] : []
+                delegate: DesktopChatPane {
+                    required property string modelData
+                    anchors.fill: parent
+                    conversationId: modelData
                     topInset: page.inset
+                    infoOpen: !!page.home && page.home.infoPanelOpen
+                    onInfoToggleRequested: if (page.home) page.home.infoPanelOpen = !page.home.infoPanelOpen
                 }
             }
         }

@@ -1,0 +1,119 @@
+import QtQuick
+import KorviChat
+
+// One item of the desktop chat list: the day chip when the message starts a day, then the
+// message in its selectable row, with hover actions and the context menu for messages that
+// are sent and neither deleted nor system ones.
+Item {
+    id: slot
+    required property var message
+    required property bool isOwn
+    required property bool startsDay
+    required property int index
+    property var host
+
+    readonly property bool interactive: !!host && host.canSelect(message)
+    readonly property string id_: message ? message.id : ""
+    width: ListView.view ? ListView.view.width : 0
+    height: column.height
+    onHeightChanged: if (index === 0 && host) host.keepNewest()
+
+    HoverHandler { id: slotHover }
+
+    Column {
+        id: column
+        width: parent.width
+        DateSeparator {
+            width: parent.width
+            visible: slot.startsDay
+            height: visible ? implicitHeight : 0
+            sentAt: slot.message ? slot.message.sentAt : null
+        }
+        SelectableRow {
+            id: selectable
+            width: parent.width
+            selecting: slot.host.selectedKey !== ""
+            selectable: slot.interactive
+            selected: slot.host.selectedKey.indexOf("," + slot.id_ + ",") >= 0
+            onToggleRequested: (range) => slot.host.toggleSelected(slot.id_, range)
+
+            MessageBubble {
+                id: bubble
+                width: parent.width
+                message: slot.message
+                own: slot.isOwn
+                maxWidth: 520
+                currentUserId: AppContext.session.userId
+                conversationLocked: slot.host.locked
+                highlighted: slot.id_ !== "" && (slot.id_ === slot.host.currentMatchId
+                                                || slot.id_ === slot.host.flashedId)
+                pinned: slot.interactive && slot.host.pinnedKey.indexOf("," + slot.id_ + ",") >= 0
+                searchQuery: slot.interactive ? slot.host.searchQuery : ""
+                canOpenSender: slot.host.isGroup
+                // The attachment viewer is built with the attachments work.
+                canOpenAttachment: false
+                canOpenContact: slot.interactive
+                canShowDetails: slot.interactive || slot.isOwn
+                canShowReactions: slot.interactive
+                footer: slot.host.hasFooter(slot.message, slot.isOwn, slot.host.deliveryKey)
+                        ? footerComponent : null
+                actions: slot.interactive ? hoverActions : null
+                onOpenSender: (userId) => slot.host.openConversationWithUser(userId)
+                onOpenContact: (card) => slot.host.openConversationWithUser(card.userId)
+                onDetailsRequested: (m) => AppDialogs.showMessageDetails(m, slot.isOwn)
+                onReactionsRequested: (emoji) => AppDialogs.showReactionDetails(slot.id_, emoji)
+                onContextMenuRequested: (m, x, y) => {
+                    if (!slot.interactive) return
+                    const p = bubble.mapToGlobal(x, y)
+                    slot.host.openMenu(m, p)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: footerComponent
+        DeliveryStatus {
+            message: slot.message
+            stage: slot.host.deliveryLine ? slot.host.deliveryLine.stage : DeliveryStages.DeliveryStage.Sent
+            label: slot.host.deliveryLine ? slot.host.deliveryLine.label : ""
+            onRetry: slot.host.chat.retrySend(slot.message)
+            onDiscard: slot.host.chat.discardFailed(slot.message)
+            onDetails: AppDialogs.showMessageDetails(slot.message, true)
+        }
+    }
+    Component {
+        id: hoverActions
+        Row {
+            objectName: "hoverActions"
+            spacing: 2
+            opacity: slotHover.hovered || picker.open || slot.host.selectedKey !== "" ? 1 : 0
+            visible: slot.host.selectedKey === ""
+            HoverIconButton {
+                objectName: "hoverReply"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !slot.host.locked
+                iconName: "reply"
+                tooltip: "Trả lời"
+                compact: true
+                hoverBackground: true
+                onClicked: slot.host.replyTo(slot.message)
+            }
+            ReactionPickerButton {
+                id: picker
+                anchors.verticalCenter: parent.verticalCenter
+                currentReaction: slot.message && slot.message.myReaction != null ? slot.message.myReaction : ""
+                onPicked: (emoji) => slot.host.chat.toggleReaction(slot.message, emoji)
+            }
+            HoverIconButton {
+                objectName: "hoverMore"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "more_horiz"
+                tooltip: "Thêm"
+                compact: true
+                hoverBackground: true
+                onTappedUp: (p) => slot.host.openMenu(slot.message, p)
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import KorviChat
+
+// Wraps one message row. While a selection exists a 40 px check column slides in, a selected row
+// is tinted, and a layer over the row takes every tap so that the bubble does not react.
+Item {
+    id: row
+    property bool selecting: false
+    property bool selectable: false
+    property bool selected: false
+    default property alias content: holder.data
+    signal toggleRequested(bool range)
+
+    implicitHeight: holder.childrenRect.height
+    height: implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        visible: row.selecting && row.selected
+        color: Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.07)
+    }
+    Item {
+        id: checkColumn
+        width: row.selecting ? 40 : 0
+        height: parent.height
+        opacity: row.selecting ? 1 : 0
+        Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Rectangle {
+            objectName: "selectionCheck"
+            visible: row.selectable
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            radius: 10
+            color: row.selected ? Theme.primary : "white"
+            border.width: row.selected ? 0 : 2
+            border.color: "#94A3B8"
+            AppIcon { anchors.centerIn: parent; visible: row.selected; name: "check"; size: 14; color: "white" }
+        }
+    }
+    Item {
+        id: holder
+        x: checkColumn.width
+        width: row.width - checkColumn.width
+        height: childrenRect.height
+    }
+    MouseArea {
+        anchors.fill: parent
+        visible: row.selecting
+        cursorShape: row.selectable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: (mouse) => {
+            if (row.selectable) row.toggleRequested((mouse.modifiers & Qt.ShiftModifier) !== 0)
+        }
+    }
+}

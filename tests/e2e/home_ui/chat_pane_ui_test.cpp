@@ -1,0 +1,309 @@
+#include "home_window_fixture.h"
+#include "viewmodels/chat_vm.h"
+#include "viewmodels/message_selection_vm.h"
+
+namespace {
+
+// The chat pane of the real window, open on lan.tran's direct conversation with minh.le.
+class ChatPaneUi : public HomeUi {
+protected:
+    void SetUp() override {
+        HomeUi::SetUp();
+        if (HasFatalFailure()) return;
+        window->resize(1280, 800);
+        for (const ConversationDto& c : serverDirect())
+            if (c.name.contains(QStringLiteral("Minh"))) conversationId = c.id;
+        ASSERT_FALSE(conversationId.isEmpty());
+        open(conversationId);
+    }
+
+    void open(const QString& id) {
+        client->context()->viewModels()->find<SelectedConversationVM>()->set(id);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* p = find("chatPane");
+            return p && p->property("conversationId").toString() == id && chat() &&
+                   !chat()->isLoading() && !chat()->isFetchingLatest() && rows() > 0;
+        }));
+        QTest::qWait(100);
+    }
+
+    ChatVM* chat() const {
+        return client->context()->viewModels()->find<ChatVM>(conversationId);
+    }
+    QQuickItem* pane() const { return find("chatPane"); }
+    QQuickItem* list() const { return find("chatMessages"); }
+    QQuickItem* input() const { return find("composerInput"); }
+    int rows() const { return list() ? list()->property("count").toInt() : 0; }
+    // The message a row shows; row 0 is the newest.
+    QQuickItem* rowItem(int row) const {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, row));
+        return item;
+    }
+    MessageDto shown(int row) const {
+        QQuickItem* item = rowItem(row);
+        return item ? item->property("message").value<MessageDto>() : MessageDto{};
+    }
+    int shownCount(const QString& content) const {
+        int n = 0;
+        for (const MessageDto& m : chat()->state().messages) n += m.content == content;
+        return n;
+    }
+    int serverCount(const QString& content) const {
+        int n = 0;
+        for (const auto& m : server->state().store.messages(conversationId))
+            n += m.content == content;
+        return n;
+    }
+    void type(const QString& text) {
+        input()->forceActiveFocus();
+        typeText(text);
+    }
+    // Key presses carrying each character, as a keyboard with any layout sends them.
+    void typeText(const QString& text) {
+        for (const QChar c : text) {
+            const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
+                                                                       : int(Qt::Key_unknown);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(window, &press);
+            QGuiApplication::sendEvent(window, &release);
+        }
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window, key, modifiers);
+    }
+    QVariant call(const char* method, const QVariant& a = {}) {
+        QVariant out;
+        QMetaObject::invokeMethod(pane(), method, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, a));
+        return out;
+    }
+    bool fromMinh(const QString& text) {
+        return await(minh->hub().sendMessage(
+            SendMessageRequest::text(conversationId, text, std::nullopt, newClientId())));
+    }
+    double distanceFromNewest() const {
+        QVariant d;
+        QMetaObject::invokeMethod(list(), "distanceFromNewest", Q_RETURN_ARG(QVariant, d));
+        return d.toDouble();
+    }
+    void shoot(const char* name) {
+        QTest::qWait(300);
+        QDir().mkpath(QStringLiteral(SCREENS_DIR));
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QStringLiteral(SCREENS_DIR "/") + QLatin1String(name)));
+    }
+
+    QString conversationId;
+};
+
+TEST_F(ChatPaneUi, ASentTextReplacesItsOptimisticCopyAndAReplyCarriesItsQuote) {
+    type(QStringLiteral("Chào anh Minh"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(input()->property("text").toString(), QString());
+    ASSERT_TRUE(waitUntil([&] {
+        const MessageDto newest = shown(0);
+        return newest.content == QStringLiteral("Chào anh Minh") && !newest.sendStatus;
+    }));
+    EXPECT_EQ(shownCount(QStringLiteral("Chào anh Minh")), 1);
+    EXPECT_EQ(serverCount(QStringLiteral("Chào anh Minh")), 1);
+    // The row shows the server's record, not the optimistic one.
+    bool known = false;
+    for (const auto& m : server->state().store.messages(conversationId))
+        known = known || m.id == shown(0).id;
+    EXPECT_TRUE(known);
+
+    // Reply from the hover action, then Shift+Enter makes a second line.
+    const MessageDto target = shown(0);
+    QMetaObject::invokeMethod(pane(), "replyTo", Q_ARG(QVariant, QVariant::fromValue(target)));
+    ASSERT_TRUE(chat()->state().replyingTo);
+    type(QStringLiteral("dòng một"));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    type(QStringLiteral("dòng hai"));
+    press(Qt::Key_Return);
+    const QString text = QStringLiteral("dòng một\ndòng hai");
+    ASSERT_TRUE(waitUntil([&] { return serverCount(text) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == text && !shown(0).sendStatus; }));
+    EXPECT_EQ(shown(0).replyToMessageId.value_or(QString()), target.id);
+    EXPECT_FALSE(chat()->state().replyingTo);
+}
+
+TEST_F(ChatPaneUi, IncomingMessagesKeepAReaderInOldHistoryAndFollowOneAtTheBottom) {
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(fromMinh(QStringLiteral("Tin cũ số %1 để cuộn").arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("Tin cũ số 39 để cuộn")) == 1; }));
+    QTest::qWait(200);
+    EXPECT_LT(std::abs(distanceFromNewest()), 2.0);
+
+    // At the bottom, a new message keeps the view at the bottom.
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin mới khi ở cuối")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Tin mới khi ở cuối"); }));
+    QTest::qWait(200);
+    EXPECT_LT(std::abs(distanceFromNewest()), 2.0);
+
+    // Scrolled up, the rows on screen stay put when someone else writes.
+    QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 30),
+                              Q_ARG(int, 1 /* ListView.Beginning */));
+    QTest::qWait(200);
+    const double away = distanceFromNewest();
+    ASSERT_GT(away, 300);
+    QVariant topRow;
+    QMetaObject::invokeMethod(list(), "topIndex", Q_RETURN_ARG(QVariant, topRow));
+    const QString topId = shown(topRow.toInt()).id;
+    QQuickItem* topItem = rowItem(topRow.toInt());
+    const double topY = topItem->mapToItem(list(), QPointF(0, 0)).y();
+
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin đến khi đang đọc")));
+    ASSERT_TRUE(waitUntil([&] {
+        return chat()->state().messages.last().content == QStringLiteral("Tin đến khi đang đọc");
+    }));
+    QTest::qWait(200);
+    EXPECT_GT(distanceFromNewest(), 300);
+    EXPECT_NEAR(topItem->mapToItem(list(), QPointF(0, 0)).y(), topY, 1.0);
+    QMetaObject::invokeMethod(list(), "topIndex", Q_RETURN_ARG(QVariant, topRow));
+    EXPECT_EQ(shown(topRow.toInt()).id, topId);
+
+    // An own message brings the reader down to it.
+    type(QStringLiteral("Em đọc rồi"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(distanceFromNewest()) < 2.0; }));
+    EXPECT_EQ(shown(0).content, QStringLiteral("Em đọc rồi"));
+}
+
+TEST_F(ChatPaneUi, EscapeCancelsAnEditAndGivesTheDraftBackThenAnEditIsSaved) {
+    type(QStringLiteral("Bản cần sửa"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == "Bản cần sửa" && !shown(0).sendStatus; }));
+    const MessageDto own = shown(0);
+    type(QStringLiteral("nháp"));
+
+    QMetaObject::invokeMethod(pane(), "startEdit", Q_ARG(QVariant, QVariant::fromValue(own)));
+    EXPECT_EQ(input()->property("text").toString(), QStringLiteral("Bản cần sửa"));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(chat()->state().editing);
+    EXPECT_EQ(input()->property("text").toString(), QStringLiteral("nháp"));
+
+    QMetaObject::invokeMethod(pane(), "startEdit", Q_ARG(QVariant, QVariant::fromValue(own)));
+    for (int i = 0; i < 3; ++i) press(Qt::Key_Backspace);
+    type(QStringLiteral("sửa xong"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Bản cần sửa xong"); }));
+    EXPECT_TRUE(shown(0).isEdited);
+    EXPECT_FALSE(chat()->state().editing);
+    EXPECT_EQ(input()->property("text").toString(), QStringLiteral("nháp"));
+    // The draft was kept for the conversation all along.
+    EXPECT_EQ(client->context()->drafts()->draft(conversationId), QStringLiteral("nháp"));
+}
+
+TEST_F(ChatPaneUi, SearchFindsAccentlessMatchesAndStepsThroughThem) {
+    ASSERT_TRUE(fromMinh(QStringLiteral("Báo cáo tuần này")));
+    ASSERT_TRUE(fromMinh(QStringLiteral("Không liên quan")));
+    ASSERT_TRUE(fromMinh(QStringLiteral("bao cao thang")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("bao cao thang"); }));
+    chat()->setSearchDebounceMs(0);
+
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return chat()->isSearching() && find("chatSearchField"); }));
+    EXPECT_FALSE(input()->isVisible());
+    QQuickItem* field = find("chatSearchField");
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    typeText(QStringLiteral("bao cao"));
+    ASSERT_TRUE(waitUntil([&] { return chat()->searchTotal() >= 2; }));
+    const int total = chat()->searchTotal();
+    // The newest match is current first; Enter steps to older ones, Shift+Enter back.
+    auto current = [&] { return pane()->property("currentMatchId").toString(); };
+    ASSERT_TRUE(waitUntil([&] { return !current().isEmpty(); }));
+    const QString first = current();
+    EXPECT_EQ(chat()->messageAt(chat()->currentMatchMessageIndex()).value<MessageDto>().content,
+              QStringLiteral("bao cao thang"));
+    EXPECT_EQ(find("searchLabel")->property("text").toString(),
+              QStringLiteral("%1/%1").arg(total));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return current() != first; }));
+    EXPECT_EQ(chat()->messageAt(chat()->currentMatchMessageIndex()).value<MessageDto>().content,
+              QStringLiteral("Báo cáo tuần này"));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return current() == first; }));
+
+    // No match: 0/0 and both arrows off.
+    press(Qt::Key_A);
+    press(Qt::Key_Z);
+    ASSERT_TRUE(waitUntil([&] { return chat()->searchTotal() == 0; }));
+    EXPECT_EQ(find("searchLabel")->property("text").toString(), QStringLiteral("0/0"));
+    EXPECT_FALSE(find("searchOlder")->isEnabled());
+    EXPECT_FALSE(find("searchNewer")->isEnabled());
+
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !chat()->isSearching(); }));
+    EXPECT_TRUE(input()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return input()->hasActiveFocus(); }));
+}
+
+TEST_F(ChatPaneUi, ATextSentOfflineIsDeliveredOnceAfterReconnecting) {
+    server->refuseHubConnections(1500);
+    server->dropUser(client->context()->session()->userId());
+    ASSERT_TRUE(waitUntil([&] { return !client->context()->signalR()->isConnected(); }));
+    type(QStringLiteral("Gửi lúc mất mạng"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Gửi lúc mất mạng"); }));
+    EXPECT_EQ(shown(0).sendStatus, MessageSendStatus::Sending);
+    EXPECT_EQ(serverCount(QStringLiteral("Gửi lúc mất mạng")), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return !shown(0).sendStatus; }, 15000));
+    EXPECT_EQ(shown(0).content, QStringLiteral("Gửi lúc mất mạng"));
+    EXPECT_EQ(shownCount(QStringLiteral("Gửi lúc mất mạng")), 1);
+    EXPECT_EQ(serverCount(QStringLiteral("Gửi lúc mất mạng")), 1);
+}
+
+TEST_F(ChatPaneUi, SelectionBarCountsAndEscapeClearsIt) {
+    auto* selection = client->context()->viewModels()->find<MessageSelectionVM>(conversationId);
+    ASSERT_TRUE(selection);
+    int selectable = 0;
+    for (int row = 0; row < 6 && row < rows(); ++row) {
+        const MessageDto m = shown(row);
+        if (m.isDeleted || m.type == MessageType::System || m.sendStatus) continue;
+        selection->toggle(m.id);
+        ++selectable;
+    }
+    ASSERT_GT(selectable, 1);
+    ASSERT_TRUE(waitUntil([&] { return find("selectionBar")->isVisible(); }));
+    EXPECT_EQ(find("selectionCount")->property("text").toString(), QString::number(selectable));
+    EXPECT_FALSE(input()->hasActiveFocus());
+    pane()->forceActiveFocus();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(selection->count(), 0);
+    EXPECT_FALSE(find("selectionBar")->isVisible());
+}
+
+// Pictures for the record: a busy group, the drop overlay and the pinned bar.
+TEST_F(ChatPaneUi, Screens) {
+    QString group;
+    const QString minhId = minh->session().userId();
+    for (const ConversationDto& c : await(client->context()->api()->getConversations())) {
+        if (c.type != ConversationType::Group || c.isLocked || !c.lastMessage || !c.participants)
+            continue;
+        for (const MemberDto& m : *c.participants)
+            if (m.userId == minhId) group = c.id;
+    }
+    ASSERT_FALSE(group.isEmpty());
+    conversationId = group;
+    open(group);
+    ASSERT_TRUE(fromMinh(QStringLiteral("Mọi người xem giúp bản kế hoạch quý này nhé 📋")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content.startsWith(QStringLiteral("Mọi người")); }));
+    await(chat()->togglePin(shown(0)));
+    ASSERT_TRUE(waitUntil([&] { return !chat()->state().pinnedMessages.isEmpty(); }));
+    shoot("chat_group.png");
+
+    QMetaObject::invokeMethod(pane(), "replyTo", Q_ARG(QVariant, QVariant::fromValue(shown(0))));
+    type(QStringLiteral("Em xem rồi ạ"));
+    shoot("chat_replying.png");
+    press(Qt::Key_Escape);
+
+    pane()->setProperty("dragging", true);
+    shoot("chat_drop_overlay.png");
+    pane()->setProperty("dragging", false);
+}
+
+}  // namespace

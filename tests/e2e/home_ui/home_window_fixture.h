@@ -1,0 +1,137 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "app/client_app.h"
+#include "dev_server.h"
+#include "platform/desktop_launch.h"
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
+#include "server_state.h"
+#include "services/api_service.h"
+#include "services/auth_service.h"
+#include "services/signalr_service.h"
+#include "test_support.h"
+#include "utils/search_text.h"
+#include "viewmodels/client_core.h"
+#include "viewmodels/outbox_vm.h"
+#include "viewmodels/selected_conversation_vm.h"
+
+Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
+
+using korvi::test::await;
+using korvi::test::waitUntil;
+
+
+// The real client window, offscreen, signed in through a single sign-on token against an
+// in-process development server; a second client core plays minh.le.
+class HomeUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::DevServerOptions o;
+        o.seed = QStringLiteral("demo");
+        o.testControls = true;
+        server = std::make_unique<devserver::DevServer>(o);
+        ASSERT_TRUE(server->start());
+
+        user = "home-ui-" + QByteArray::number(qApp->applicationPid());
+        qputenv("USERNAME", user);
+        DesktopLaunch::resetForTests();
+        const QString token = server->mintSsoToken(QStringLiteral("lan.tran"));
+        ASSERT_EQ(DesktopLaunch::init({QStringLiteral("--sso-token=") + token}),
+                  DesktopLaunch::Outcome::Owner);
+
+        ClientConfig config = ClientApp::buildConfig();
+        config.baseUrl = server->url();
+        config.allowPlainHttpToLoopback = true;
+        client = std::make_unique<ClientApp>(ClientAppOptions{config, true});
+        ASSERT_TRUE(client->start());
+        window = client->window();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil(
+            [&] { return window->property("currentRoute").toString() == "/home"; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return rowCount("directRows") > 0; }, 10000));
+
+        minh = std::make_unique<ClientCore>(
+            ClientCoreConfig{server->url(), true, minhFolder.path()}, minhSecure, minhPrefs);
+        ASSERT_TRUE(
+            await(minh->auth().login(QStringLiteral("minh.le"), QStringLiteral("demo"))).ok);
+        await(minh->hub().connectHub());
+        ASSERT_TRUE(minh->hub().isConnected());
+    }
+    void TearDown() override {
+        if (minh) await(minh->hub().disconnectHub());
+        minh.reset();
+        client.reset();
+        DesktopLaunch::resetForTests();
+    }
+
+    // Pages of the navigator are not QObject children of the window: search from the root.
+    QQuickItem* find(const char* name) const {
+        for (QObject* root : client->engine()->rootObjects()) {
+            if (auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name))) return item;
+        }
+        QList<QQuickItem*> stack{window->contentItem()};
+        while (!stack.isEmpty()) {
+            QQuickItem* item = stack.takeLast();
+            if (item->objectName() == QLatin1String(name)) return item;
+            stack.append(item->childItems());
+        }
+        return nullptr;
+    }
+    QObject* view(const char* rows) const {
+        QQuickItem* list = find(rows);
+        return list ? list->property("view").value<QObject*>() : nullptr;
+    }
+    int rowCount(const char* rows) const {
+        QObject* v = view(rows);
+        return v ? v->property("count").toInt() : 0;
+    }
+    // What the row at an index shows: the record it renders and its unread badge text.
+    ConversationDto rowAt(const char* rows, int index) const {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(view(rows), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, index));
+        return item ? item->property("conversation").value<ConversationDto>() : ConversationDto{};
+    }
+    QStringList shownIds(const char* rows) const {
+        QStringList out;
+        for (int i = 0; i < rowCount(rows); ++i) out << rowAt(rows, i).id;
+        return out;
+    }
+    // The server's list for lan.tran as the direct tab must show it: with a last message,
+    // pinned first, in the server's order.
+    QList<ConversationDto> serverDirect() const {
+        QList<ConversationDto> pinned, others;
+        for (const ConversationDto& c : await(client->context()->api()->getConversations())) {
+            if (c.type != ConversationType::Direct || !c.lastMessage) continue;
+            (c.isPinned ? pinned : others).append(c);
+        }
+        return pinned + others;
+    }
+    QString selectedId() const {
+        auto* selected = client->context()->viewModels()->find<SelectedConversationVM>();
+        return selected ? selected->conversationId().value_or(QString()) : QString();
+    }
+
+    std::unique_ptr<devserver::DevServer> server;
+    QByteArray user;
+    std::unique_ptr<ClientApp> client;
+    QQuickWindow* window = nullptr;
+    QTemporaryDir minhFolder;
+    MemorySecureStore minhSecure;
+    MemoryPreferences minhPrefs;
+    std::unique_ptr<ClientCore> minh;
+};
+
