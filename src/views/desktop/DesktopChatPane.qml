@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import KorviChat
 
 // The open conversation on the desktop: header or search bar, connection banner, pinned
@@ -82,6 +83,10 @@ Rectangle {
     function sendDraft() {
         if (chat) shared.sendDraftFrom(composer.text)
     }
+    function pickFiles() {
+        if (!shared.warnIfUploading()) fileDialog.open()
+    }
+    function pickAndSendContact() { contactPicker.open() }
     function openMenu(m, globalPoint) { menuRegion.openAt(globalPoint, messageActions.menu(m)) }
     function toggleSelected(id, range) { shared.toggleSelected(id, range) }
     function openConversationWithUser(userId) {
@@ -154,6 +159,23 @@ Rectangle {
         property: "lastOwnMessage"
         value: pane.chat ? pane.chat.lastOwnMessage : null
         when: !!receiptsRef.vm
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "Chọn file"
+        fileMode: FileDialog.OpenFiles
+        onAccepted: shared.addPendingFilePaths(UiText.localFilesOf(selectedFiles))
+    }
+    MemberPickerDialog {
+        id: contactPicker
+        title: "Gửi danh thiếp"
+        confirmLabel: "Gửi"
+        single: true
+        onPicked: (groupName, members) => {
+            if (pane.closing || members.length === 0) return
+            shared.sendContact(members[0].userId, members[0].displayName)
+        }
     }
 
     Timer { id: flashTimer; interval: 1500; onTriggered: pane.flashedId = "" }
@@ -490,6 +512,8 @@ Rectangle {
             conversationId: pane.conversationId
             mayRecord: function() { return !shared.warnIfUploading() }
             onSendRequested: pane.sendDraft()
+            onPickFilesRequested: pane.pickFiles()
+            onPickContactRequested: pane.pickAndSendContact()
         }
     }
 }
