@@ -36,28 +36,43 @@ Rectangle {
     // Puts text in the field with the cursor at the end; not typing, so no typing signal.
     function setText(value) {
         _programmatic = true
+        _shortcodeDue = false
         inputArea.text = value
         inputArea.cursorPosition = inputArea.length
         _programmatic = false
+        _lastText = inputArea.text
         if (chat) chat.setMessageText(inputArea.text)
     }
 
     property bool _programmatic: false
-    property bool _replacing: false
+    property bool _shortcodeDue: false
+    // The field also reports a change when only the composing text came or went.
+    property string _lastText
 
     function _textChanged() {
-        if (_programmatic || _replacing) return
+        if (_programmatic || inputArea.text === _lastText) return
+        _lastText = inputArea.text
+        if (chat) {
+            chat.setMessageText(inputArea.text)
+            chat.onTyping()
+        }
+        // Looked at once the input event is over: an input method commits text before it
+        // sets its new composing text, so the composing state is only known then.
+        _shortcodeDue = true
+        Qt.callLater(_replaceShortcode)
+    }
+    function _replaceShortcode() {
+        if (!_shortcodeDue) return
+        _shortcodeDue = false
         const replaced = EmojiCatalog.replaceEmojiShortcode(inputArea.text, inputArea.cursorPosition,
                                                             inputArea.inputMethodComposing)
-        if (replaced) {
-            _replacing = true
-            inputArea.text = replaced.text
-            inputArea.cursorPosition = replaced.cursor
-            _replacing = false
-        }
-        if (!chat) return
-        chat.setMessageText(inputArea.text)
-        chat.onTyping()
+        if (!replaced) return
+        _programmatic = true
+        inputArea.text = replaced.text
+        inputArea.cursorPosition = replaced.cursor
+        _programmatic = false
+        _lastText = inputArea.text
+        if (chat) chat.setMessageText(inputArea.text)
     }
     function _keyPressed(event) {
         if (inputArea.inputMethodComposing || inputArea.preeditText !== "") return

@@ -29,7 +29,7 @@ Item {
         return parts.join(", ")
     }
     function showsPicture(file) {
-        return file.isImage && Number(file.size) <= maxThumbnailBytes && !!file.url
+        return file.isImage === true && Number(file.size) <= maxThumbnailBytes && !!file.url
     }
 
     implicitHeight: header.height + 6 + 72 + 8

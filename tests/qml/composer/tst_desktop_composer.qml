@@ -98,6 +98,13 @@ Item {
             verify(item, name)
             return item
         }
+        // Clicks a control once the composer has laid out its new state.
+        function click(name) {
+            const item = find(name)
+            tryVerify(() => item.visible, 1000, name + " shown")
+            waitForRendering(composer)
+            mouseClick(item)
+        }
 
         function test_enterSendsAndShiftEnterBreaksTheLine() {
             type("xin")
@@ -152,25 +159,31 @@ Item {
 
         function test_typedShortcodeBecomesItsEmoji() {
             type("hi :d")
+            wait(20)
             compare(input.text, "hi :d")
             keyClick(" ")
-            compare(input.text, "hi \u{1F604} ")
+            tryCompare(input, "text", "hi \u{1F604} ")
             compare(input.cursorPosition, input.length)
             compare(chat.messageText, "hi \u{1F604} ")
             // Typing goes on after the emoji.
             type("B) ")
-            compare(input.text, "hi \u{1F604} \u{1F60E} ")
+            tryCompare(input, "text", "hi \u{1F604} \u{1F60E} ")
         }
 
         function test_shortcodeInsideAWordOrBeforeTextIsHandledAsTyped() {
             type("ab:d ")
+            wait(20)
             compare(input.text, "ab:d ")
             // Typed before existing text: the rest stays after the emoji.
             composer.setText(" cuối")
             input.cursorPosition = 0
             type("<3 ")
-            compare(input.text, "\u2764  cuối")
+            tryCompare(input, "text", "\u2764  cuối")
             compare(input.cursorPosition, 2)
+            // A draft put in by the pane is taken as it is.
+            composer.setText("xem :d ")
+            wait(20)
+            compare(input.text, "xem :d ")
         }
 
         function test_noShortcodeWhileTheInputMethodComposes() {
@@ -178,9 +191,15 @@ Item {
             // The input method commits the space and keeps composing the next word.
             Fixtures.inputMethod(input, "x", " ")
             verify(input.inputMethodComposing)
+            wait(20)
             compare(input.text, "hi :d ")
             Fixtures.inputMethod(input, "", "")
+            wait(20)
             compare(input.text, "hi :d ")
+            // The same space typed without an input method is replaced.
+            keyClick(Qt.Key_Backspace)
+            keyClick(" ")
+            tryCompare(input, "text", "hi \u{1F604} ")
         }
 
         function test_typingSignalsTypingButSetTextDoesNot() {
@@ -210,6 +229,7 @@ Item {
             verify(!find("composerAttach").visible)
             compare(send.tooltip, "Lưu")
             compare(send.iconName, "check")
+            waitForRendering(composer)
             mouseClick(findChild(header, "replyCancel"))
             compare(chat.calls.filter(c => c !== "setMessageText"), ["cancelEdit"])
             verify(!header.visible)
@@ -221,6 +241,7 @@ Item {
             verify(panel.visible)
             compare(findChild(panel, "replyText").text, "File đính kèm")
             compare(findChild(panel, "replyCancel").tooltip, "Bỏ trả lời")
+            waitForRendering(composer)
             mouseClick(findChild(panel, "replyCancel"))
             compare(chat.calls.filter(c => c !== "setMessageText"), ["clearReply"])
         }
@@ -260,37 +281,37 @@ Item {
             composer.recorder = recorder
             // Refused while the pane says no (an upload runs).
             composer.mayRecord = function() { return false }
-            mouseClick(find("composerMic"))
+            click("composerMic")
             compare(recorder.calls, [])
             verify(!composer.recording)
 
             composer.mayRecord = function() { return true }
-            mouseClick(find("composerMic"))
+            click("composerMic")
             verify(composer.recording)
             verify(find("composerRecording").visible)
             verify(!find("composerInput").visible)
             tryCompare(find("recordingTimer"), "text", "01:05")
             recorder.clip = { path: "/tmp/voice.m4a" }
-            mouseClick(find("recordingSend"))
+            click("recordingSend")
             verify(!composer.recording)
             compare(voiceSpy.count, 1)
             compare(voiceSpy.signalArguments[0][0].path, "/tmp/voice.m4a")
             tryVerify(() => input.activeFocus)
 
             // Too short: no clip, nothing sent.
-            mouseClick(find("composerMic"))
+            click("composerMic")
             recorder.clip = null
-            mouseClick(find("recordingSend"))
+            click("recordingSend")
             compare(voiceSpy.count, 1)
 
-            mouseClick(find("composerMic"))
-            mouseClick(find("recordingCancel"))
+            click("composerMic")
+            click("recordingCancel")
             verify(!composer.recording)
             compare(recorder.calls, ["start", "stop", "start", "stop", "start", "cancel"])
 
             // A start that is refused by the recorder ends the recording state.
             recorder.startAnswer = "permissionDenied"
-            mouseClick(find("composerMic"))
+            click("composerMic")
             verify(!composer.recording)
         }
     }
