@@ -47,6 +47,18 @@ Item {
         changedAction: function(text) { changes.push(text) }
     }
 
+    ComposerField {
+        id: composerField
+        x: 420
+        y: 10
+        width: 360
+        Rectangle { objectName: "row"; width: parent.width; height: 40; color: "transparent" }
+    }
+    Component {
+        id: replyHeader
+        ComposerReply { message: { "senderName": "Minh", "content": "", "imageUrl": null } }
+    }
+
     TestCase {
         name: "ComposerElements"
         when: windowShown
@@ -124,6 +136,22 @@ Item {
             compare(findChild(replyPanel, "replyText").text, data.text)
             compare(findChild(replyPanel, "replyThumbnail").visible, data.thumbnail)
             if (data.thumbnail) compare(findChild(replyPanel, "replyThumbnail").width, 36)
+        }
+
+        function test_fieldHeaderGrowsAndShrinks() {
+            const header = findChild(composerField, "composerFieldHeader")
+            compare(header.height, 0)
+            const before = composerField.implicitHeight
+            composerField.header = replyHeader
+            verify(composerField.headerItem)
+            compare(findChild(composerField.headerItem, "replyText").text, "File đính kèm")
+            compare(findChild(composerField.headerItem, "replyCancel").tooltip, "Huỷ")
+            // It grows over a short animation, not at once.
+            verify(header.height < composerField.headerItem.implicitHeight)
+            tryCompare(header, "height", composerField.headerItem.implicitHeight + 4, 1000)
+            verify(composerField.implicitHeight > before)
+            composerField.header = null
+            tryCompare(header, "height", 0, 1000)
         }
 
         function test_pickerOpensOnRecentsAndRemembersPicks() {
