@@ -33,6 +33,7 @@ qt_add_qml_module(korvichat_ui
     app/network_image_cache.h app/network_image_cache.cpp
     app/ui_text.h app/ui_text.cpp
     app/view_model_ref.h app/view_model_ref.cpp
+    app/emoji_catalog.h app/emoji_catalog.cpp
 )
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
   FILES ${KORVI_FONT_FILES})

@@ -10,6 +10,7 @@ UploadSource UploadSource::fromFile(const QString& path) {
     UploadSource source;
     source.name = info.fileName();
     source.fileSize = info.size();
+    source.path = info.absoluteFilePath();
     source.openRead = [path]() -> std::unique_ptr<QIODevice> {
         auto file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::ReadOnly)) return nullptr;

@@ -13,6 +13,7 @@ struct UploadSource {
 
     QString name;  // sent to the server; also decides the media type
     qint64 fileSize = 0;
+    QString path;  // the file on disk (previews read it); empty for bytes in memory
     // A device open for reading, positioned at the start; null when it cannot be opened.
     std::function<std::unique_ptr<QIODevice>()> openRead;
 

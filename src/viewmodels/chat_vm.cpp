@@ -1,6 +1,7 @@
 #include "viewmodels/chat_vm.h"
 
 #include <QSet>
+#include <QUrl>
 
 #include "models/qml_values.h"
 #include "repositories/message_repository.h"
@@ -600,10 +601,14 @@ QVariant ChatVM::uploadProgressValue() const {
 QVariantList ChatVM::pendingFileValues() const {
     QVariantList out;
     for (const UploadSource& s : m_state.pendingFiles) {
-        out.append(QVariantMap{{QStringLiteral("name"), s.name},
-                               {QStringLiteral("size"), s.fileSize},
-                               {QStringLiteral("isImage"), s.isImage()},
-                               {QStringLiteral("isVideo"), s.isVideo()}});
+        out.append(
+            QVariantMap{{QStringLiteral("name"), s.name},
+                        {QStringLiteral("size"), s.fileSize},
+                        {QStringLiteral("isImage"), s.isImage()},
+                        {QStringLiteral("isVideo"), s.isVideo()},
+                        {QStringLiteral("path"), s.path},
+                        {QStringLiteral("url"),
+                         s.path.isEmpty() ? QString() : QUrl::fromLocalFile(s.path).toString()}});
     }
     return out;
 }

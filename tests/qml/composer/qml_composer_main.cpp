@@ -1,0 +1,94 @@
+#include <QtQuickTest/quicktest.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCoro/QCoroQml>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "app/app_context.h"
+#include "app/client_app.h"
+#include "app/icon_image_provider.h"
+#include "models/message_dto.h"
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
+
+Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
+
+// What the composer tests need from outside QML: input-method events as a real input method
+// sends them, the clipboard, and picture files.
+class ComposerFixtures : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ComposerFixtures(QString folder) : m_folder(std::move(folder)) {}
+
+    // Sends an input-method event to the item: `commit` goes into the text, `preedit` is the
+    // text still being composed ("" ends the composition).
+    Q_INVOKABLE void inputMethod(QObject* item, const QString& preedit, const QString& commit) {
+        QList<QInputMethodEvent::Attribute> attributes;
+        if (!preedit.isEmpty())
+            attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor,
+                                                       int(preedit.size()), 1, QVariant());
+        QInputMethodEvent event(preedit, attributes);
+        event.setCommitString(commit);
+        QCoreApplication::sendEvent(item, &event);
+    }
+    Q_INVOKABLE void setClipboardText(const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+    }
+    // A w × h picture file of one colour; answers its path.
+    Q_INVOKABLE QString picture(const QString& name, int w, int h, const QString& color) const {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(QColor(color));
+        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        image.save(path);
+        return path;
+    }
+    Q_INVOKABLE QString fileUrl(const QString& path) const {
+        return QUrl::fromLocalFile(path).toString();
+    }
+    Q_INVOKABLE QVariant message(const QVariantMap& json) const {
+        return QVariant::fromValue(MessageDto::fromJson(QJsonObject::fromVariantMap(json)));
+    }
+
+private:
+    QString m_folder;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        // Nothing listens there: every server call fails at once, as offline.
+        ClientConfig config = ClientApp::buildConfig();
+        config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1/"));
+        config.allowPlainHttpToLoopback = true;
+        config.dataFolder = m_dataFolder.path();
+        m_context = std::make_unique<AppContext>(config, std::make_unique<MemorySecureStore>(),
+                                                 std::make_unique<MemoryPreferences>());
+        QCoro::Qml::registerTypes();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+        engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
+        engine->rootContext()->setContextProperty(QStringLiteral("Fixtures"), &m_fixtures);
+    }
+    void cleanupTestCase() { m_context.reset(); }
+
+private:
+    QTemporaryDir m_dataFolder;
+    ComposerFixtures m_fixtures{m_dataFolder.path()};
+    std::unique_ptr<AppContext> m_context;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(composer, Setup)
+
+#include "qml_composer_main.moc"
