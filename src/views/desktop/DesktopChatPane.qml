@@ -233,7 +233,8 @@ Rectangle {
     property int lastSearchIndex: -1
     onSelectedKeyChanged: {
         if (selectedKey === "") return
-        composer.releaseFocus()
+        // The pane takes the keys, so that Escape clears the selection.
+        pane.forceActiveFocus()
         if (searching) closeSearch()
     }
     Connections {
@@ -501,7 +502,7 @@ Rectangle {
             anchors.fill: parent
             visible: pane.locked && !pane.searching
         }
-        InterimComposer {
+        DesktopComposer {
             id: composer
             objectName: "composer"
             anchors.left: parent.left

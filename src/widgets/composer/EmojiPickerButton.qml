@@ -36,6 +36,7 @@ AppPopover {
     }
 
     content: EmojiPicker {
+        objectName: "emojiPicker"
         onPicked: (emoji) => button.insert(emoji)
     }
 

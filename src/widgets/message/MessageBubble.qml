@@ -437,10 +437,8 @@ Item {
         visible: !root.isSystem && item !== null
         anchors.top: line.bottom
         anchors.topMargin: 2
-        anchors.right: root.own ? parent.right : undefined
-        anchors.left: root.own ? undefined : parent.left
-        anchors.leftMargin: 12 + (root.own ? 0 : 44)
-        anchors.rightMargin: 14
+        // Placed by x rather than by switching anchors: a reused row may change sides.
+        x: root.own ? root.width - width - 14 : 12 + 44
         sourceComponent: root.footer ? root.footer
                          : root.showDeliveryStatus && root.own && !root.isDeleted && !root.isSystem
                            ? deliveryFooter : null

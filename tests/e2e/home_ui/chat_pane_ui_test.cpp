@@ -27,9 +27,7 @@ protected:
         QTest::qWait(100);
     }
 
-    ChatVM* chat() const {
-        return client->context()->viewModels()->find<ChatVM>(conversationId);
-    }
+    ChatVM* chat() const { return client->context()->viewModels()->find<ChatVM>(conversationId); }
     QQuickItem* pane() const { return find("chatPane"); }
     QQuickItem* list() const { return find("chatMessages"); }
     QQuickItem* input() const { return find("composerInput"); }
@@ -64,7 +62,7 @@ protected:
     void typeText(const QString& text) {
         for (const QChar c : text) {
             const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
-                                                                       : int(Qt::Key_unknown);
+                                                                      : int(Qt::Key_unknown);
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
             QGuiApplication::sendEvent(window, &press);
@@ -139,7 +137,8 @@ TEST_F(ChatPaneUi, IncomingMessagesKeepAReaderInOldHistoryAndFollowOneAtTheBotto
 
     // At the bottom, a new message keeps the view at the bottom.
     ASSERT_TRUE(fromMinh(QStringLiteral("Tin mới khi ở cuối")));
-    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Tin mới khi ở cuối"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(0).content == QStringLiteral("Tin mới khi ở cuối"); }));
     QTest::qWait(200);
     EXPECT_LT(std::abs(distanceFromNewest()), 2.0);
 
@@ -175,7 +174,8 @@ TEST_F(ChatPaneUi, IncomingMessagesKeepAReaderInOldHistoryAndFollowOneAtTheBotto
 TEST_F(ChatPaneUi, EscapeCancelsAnEditAndGivesTheDraftBackThenAnEditIsSaved) {
     type(QStringLiteral("Bản cần sửa"));
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return shown(0).content == "Bản cần sửa" && !shown(0).sendStatus; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(0).content == "Bản cần sửa" && !shown(0).sendStatus; }));
     const MessageDto own = shown(0);
     type(QStringLiteral("nháp"));
 
@@ -218,8 +218,7 @@ TEST_F(ChatPaneUi, SearchFindsAccentlessMatchesAndStepsThroughThem) {
     const QString first = current();
     EXPECT_EQ(chat()->messageAt(chat()->currentMatchMessageIndex()).value<MessageDto>().content,
               QStringLiteral("bao cao thang"));
-    EXPECT_EQ(find("searchLabel")->property("text").toString(),
-              QStringLiteral("%1/%1").arg(total));
+    EXPECT_EQ(find("searchLabel")->property("text").toString(), QStringLiteral("%1/%1").arg(total));
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return current() != first; }));
     EXPECT_EQ(chat()->messageAt(chat()->currentMatchMessageIndex()).value<MessageDto>().content,
@@ -271,7 +270,6 @@ TEST_F(ChatPaneUi, SelectionBarCountsAndEscapeClearsIt) {
     ASSERT_TRUE(waitUntil([&] { return find("selectionBar")->isVisible(); }));
     EXPECT_EQ(find("selectionCount")->property("text").toString(), QString::number(selectable));
     EXPECT_FALSE(input()->hasActiveFocus());
-    pane()->forceActiveFocus();
     press(Qt::Key_Escape);
     EXPECT_EQ(selection->count(), 0);
     EXPECT_FALSE(find("selectionBar")->isVisible());
@@ -291,7 +289,8 @@ TEST_F(ChatPaneUi, Screens) {
     conversationId = group;
     open(group);
     ASSERT_TRUE(fromMinh(QStringLiteral("Mọi người xem giúp bản kế hoạch quý này nhé 📋")));
-    ASSERT_TRUE(waitUntil([&] { return shown(0).content.startsWith(QStringLiteral("Mọi người")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(0).content.startsWith(QStringLiteral("Mọi người")); }));
     await(chat()->togglePin(shown(0)));
     ASSERT_TRUE(waitUntil([&] { return !chat()->state().pinnedMessages.isEmpty(); }));
     shoot("chat_group.png");
@@ -300,6 +299,20 @@ TEST_F(ChatPaneUi, Screens) {
     type(QStringLiteral("Em xem rồi ạ"));
     shoot("chat_replying.png");
     press(Qt::Key_Escape);
+    EXPECT_FALSE(chat()->state().replyingTo);
+
+    // Editing an own message, then the emoji picker over the composer.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(0).content == "Em xem rồi ạ" && !shown(0).sendStatus; }));
+    QMetaObject::invokeMethod(pane(), "startEdit", Q_ARG(QVariant, QVariant::fromValue(shown(0))));
+    shoot("chat_editing.png");
+    press(Qt::Key_Escape);
+    QMetaObject::invokeMethod(find("composerEmoji"), "toggle");
+    ASSERT_TRUE(waitUntil([&] { return find("emojiPicker") != nullptr; }));
+    find("emojiPicker")->setProperty("category", QStringLiteral("smileys"));
+    shoot("chat_emoji_picker.png");
+    QMetaObject::invokeMethod(find("composerEmoji"), "close");
 
     pane()->setProperty("dragging", true);
     shoot("chat_drop_overlay.png");
