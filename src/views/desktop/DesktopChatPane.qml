@@ -249,24 +249,24 @@ Rectangle {
         Qt.callLater(pane.jumpToMessage, m)
     }
 
-    // Drafts: the stored one goes into the field; edits of the field are stored while not editing.
-    property bool draftTaken: false
+    // Drafts: the stored one goes into the field, also when it arrives after the pane opened (the
+    // drafts finished loading) while the field is empty; the field is stored while not editing.
     function takeDraft() {
-        if (draftTaken || !chat || !AppContext.drafts) return
+        // The chat's text is the field's: the field's own property may lag inside its change.
+        if (!chat || !AppContext.drafts || chat.messageText !== "" || chat.editing) return
         const draft = AppContext.drafts.draft(conversationId)
         if (draft === "") return
-        draftTaken = true
-        if (composer.text !== "" || chat.editing) return
         composer.setText(draft)
-        Qt.callLater(function() { if (pane.chat) pane.chat.setMessageText(draft) })
+        chat.setMessageText(draft)
     }
     Connections {
         target: AppContext.drafts
         function onDraftsChanged() { pane.takeDraft() }
     }
+    onChatChanged: takeDraft()
     readonly property string draftKey: chat && !chat.editing ? chat.messageText : "\u0000editing"
     onDraftKeyChanged: {
-        if (chat && !chat.editing && AppContext.drafts && draftTaken !== undefined)
+        if (chat && !chat.editing && AppContext.drafts)
             AppContext.drafts.set(conversationId, chat.messageText)
     }
     readonly property bool editing: !!chat && !!chat.editing
@@ -274,7 +274,6 @@ Rectangle {
 
     Component.onCompleted: {
         takeDraft()
-        draftTaken = true
         takeReveal()
         Qt.callLater(composer.focusInput)
     }

@@ -195,6 +195,20 @@ TEST_F(ChatPaneUi, EscapeCancelsAnEditAndGivesTheDraftBackThenAnEditIsSaved) {
     EXPECT_EQ(input()->property("text").toString(), QStringLiteral("nháp"));
     // The draft was kept for the conversation all along.
     EXPECT_EQ(client->context()->drafts()->draft(conversationId), QStringLiteral("nháp"));
+
+    // A new pane for the conversation starts from its draft; sending it clears the draft.
+    const QString here = conversationId;
+    for (const ConversationDto& c : serverDirect())
+        if (c.id != here) conversationId = c.id;
+    open(conversationId);
+    EXPECT_EQ(input()->property("text").toString(), QString());
+    conversationId = here;
+    open(here);
+    ASSERT_TRUE(waitUntil([&] { return input()->property("text").toString() == "nháp"; }));
+    input()->forceActiveFocus();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return serverCount(QStringLiteral("nháp")) == 1; }));
+    EXPECT_EQ(client->context()->drafts()->draft(conversationId), QString());
 }
 
 TEST_F(ChatPaneUi, SearchFindsAccentlessMatchesAndStepsThroughThem) {
