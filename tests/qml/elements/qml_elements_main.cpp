@@ -16,6 +16,7 @@
 #include "models/message_details_dto.h"
 #include "models/message_dto.h"
 #include "models/reaction_dto.h"
+#include "offline_qml_context.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 
@@ -48,41 +49,21 @@ public:
     }
     // A w × h picture file of one colour; answers its file URL.
     Q_INVOKABLE QString picture(const QString& name, int w, int h, const QString& color) const {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(QColor(color));
-        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
-        image.save(path);
-        return QUrl::fromLocalFile(path).toString();
+        return QUrl::fromLocalFile(writeTestPicture(m_folder, name, w, h, color)).toString();
     }
 
 private:
     QString m_folder;
 };
 
-class Setup : public QObject {
+class Setup : public OfflineQmlSetup {
     Q_OBJECT
 
-public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine* engine) {
-        // Nothing listens there: every server call fails at once, as offline.
-        ClientConfig config = ClientApp::buildConfig();
-        config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1/"));
-        config.allowPlainHttpToLoopback = true;
-        config.dataFolder = m_dataFolder.path();
-        m_context = std::make_unique<AppContext>(config, std::make_unique<MemorySecureStore>(),
-                                                 std::make_unique<MemoryPreferences>());
-        QCoro::Qml::registerTypes();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
-        engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
-        engine->rootContext()->setContextProperty(QStringLiteral("Fixtures"), &m_fixtures);
-    }
-    void cleanupTestCase() { m_context.reset(); }
+public:
+    Setup() : OfflineQmlSetup(QStringLiteral("Fixtures"), &m_helper) {}
 
 private:
-    QTemporaryDir m_dataFolder;
-    ElementsFixtures m_fixtures{m_dataFolder.path()};
-    std::unique_ptr<AppContext> m_context;
+    ElementsFixtures m_helper{dataFolder()};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(elements, Setup)

@@ -8,6 +8,7 @@
 
 #include "app/client_app.h"
 #include "app/icon_image_provider.h"
+#include "offline_qml_context.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "services/session.h"
@@ -53,28 +54,13 @@ public:
     }
 };
 
-class Setup : public QObject {
+class Setup : public OfflineQmlSetup {
     Q_OBJECT
 
-public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine* engine) {
-        // Nothing listens there: every server call fails at once, as offline.
-        ClientConfig config = ClientApp::buildConfig();
-        config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1/"));
-        config.allowPlainHttpToLoopback = true;
-        config.dataFolder = m_dataFolder.path();  // never the machine's own cache
-        m_context = std::make_unique<AppContext>(config, std::make_unique<MemorySecureStore>(),
-                                                 std::make_unique<MemoryPreferences>());
-        QCoro::Qml::registerTypes();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
-        engine->rootContext()->setContextProperty(QStringLiteral("ShellTest"), &m_helper);
-    }
-    void cleanupTestCase() { m_context.reset(); }
+public:
+    Setup() : OfflineQmlSetup(QStringLiteral("ShellTest"), &m_helper) {}
 
 private:
-    QTemporaryDir m_dataFolder;
-    std::unique_ptr<AppContext> m_context;
     ShellTestHelper m_helper;
 };
 
