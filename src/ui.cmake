@@ -28,7 +28,6 @@ qt_add_qml_module(korvichat_ui
     platform/desktop_notifier.h platform/desktop_notifier.cpp
     platform/taskbar_badge.h platform/taskbar_badge.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
-    app/conversation_type_filter.h app/conversation_type_filter.cpp
     app/message_info.h app/message_info.cpp
     app/network_image_cache.h app/network_image_cache.cpp
     app/ui_text.h app/ui_text.cpp

@@ -75,6 +75,11 @@ void ConversationListVM::publish(ConversationListState::Changes changes) {
     m_state = m_state.copyWith(std::move(changes));
     if (m_persisting && listGiven) m_conversations.save(m_state.conversations);
     m_filteredModel.setRows(m_state.filtered);
+    QList<ConversationDto> direct, groups;
+    for (const ConversationDto& c : m_state.filtered)
+        (c.type == ConversationType::Group ? groups : direct).append(c);
+    m_directModel.setRows(direct);
+    m_groupModel.setRows(groups);
     Q_EMIT stateChanged();
 }
 

@@ -31,6 +31,10 @@ class ConversationListVM : public QObject {
     Q_PROPERTY(int unreadTotal READ unreadTotal NOTIFY stateChanged)
     Q_PROPERTY(QString openConversationId READ openConversationId NOTIFY openConversationChanged)
     Q_PROPERTY(ConversationListModel* filteredModel READ filteredModel CONSTANT)
+    // The filtered rows of one type each, for the two tabs: a message moving a conversation to
+    // the top reaches their views as one row move.
+    Q_PROPERTY(ConversationListModel* directModel READ directModel CONSTANT)
+    Q_PROPERTY(ConversationListModel* groupModel READ groupModel CONSTANT)
 
 public:
     ConversationListVM(AppSession& session, ApiService& api, SignalRService& hub,
@@ -47,6 +51,8 @@ public:
     QString openConversationId() const { return m_openId; }
     bool isLoadedFromServer() const { return m_loadedFromServer; }
     ConversationListModel* filteredModel() { return &m_filteredModel; }
+    ConversationListModel* directModel() { return &m_directModel; }
+    ConversationListModel* groupModel() { return &m_groupModel; }
 
     // Unread messages over the conversations of one type (any type when negative) that are not
     // muted.
@@ -122,6 +128,8 @@ private:
     MessageRepository& m_messages;
     ConversationListState m_state;
     ConversationListModel m_filteredModel;
+    ConversationListModel m_directModel;
+    ConversationListModel m_groupModel;
     QString m_openId;
     bool m_loadedFromServer = false;
     bool m_persisting = false;

@@ -242,17 +242,6 @@ Page {
         }
     }
 
-    ConversationTypeFilter {
-        id: directRows
-        sourceModel: page.vm ? page.vm.filteredModel : null
-        type: ModelEnums.ConversationType.Direct
-    }
-    ConversationTypeFilter {
-        id: groupRows
-        sourceModel: page.vm ? page.vm.filteredModel : null
-        type: ModelEnums.ConversationType.Group
-    }
-
     ContextMenuRegion {
         id: menuRegion
         objectName: "menuRegion"
@@ -284,8 +273,8 @@ Page {
                 anchors.fill: parent
                 visible: !page.searchMode
                 clip: true
-                RowList { objectName: "directRows"; model: directRows; emptyText: "Chưa có tin nhắn" }
-                RowList { objectName: "groupRows"; model: groupRows; emptyText: "Chưa có nhóm" }
+                RowList { objectName: "directRows"; model: page.vm ? page.vm.directModel : null; emptyText: "Chưa có tin nhắn" }
+                RowList { objectName: "groupRows"; model: page.vm ? page.vm.groupModel : null; emptyText: "Chưa có nhóm" }
             }
         }
     }

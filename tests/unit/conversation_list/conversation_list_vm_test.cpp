@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "platform/preferences.h"
@@ -159,6 +160,35 @@ TEST_F(ListVM, FilterHidesEmptyConversationsAndPutsPinnedFirst) {
     EXPECT_EQ(shownIds(), (QStringList{"p", "a"}));
     vm->search({});
     EXPECT_EQ(shownIds(), (QStringList{"p", "a", "x"}));
+}
+
+// The tabs' models: a message lifting a conversation reaches its tab as one move, never as a
+// reset or a layout change (which would rebuild every row on screen), and the other tab hears
+// nothing.
+TEST_F(ListVM, EachTabShowsItsTypeAndAMessageMovesOneRow) {
+    ConversationDto group = conversation("g", "Nhóm dự án");
+    group.type = ConversationType::Group;
+    seed({conversation("a", "An"), group, conversation("b", "Bình"), conversation("c", "Cường")});
+    QAbstractItemModelTester directTester(vm->directModel(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto rowsOf = [](ConversationListModel* model) {
+        QStringList out;
+        for (const auto& c : model->rows()) out << c.id;
+        return out;
+    };
+    EXPECT_EQ(rowsOf(vm->directModel()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(rowsOf(vm->groupModel()), QStringList{"g"});
+
+    QSignalSpy moved(vm->directModel(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy layout(vm->directModel(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(vm->directModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy groupRows(vm->groupModel(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy groupData(vm->groupModel(), &QAbstractItemModel::dataChanged);
+    Q_EMIT core->hub().messageReceived(message(QStringLiteral("c"), QStringLiteral("u2")));
+    EXPECT_EQ(rowsOf(vm->directModel()), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(layout.size() + reset.size(), 0);
+    EXPECT_EQ(groupRows.size() + groupData.size(), 0);
 }
 
 TEST_F(ListVM, DeletedLastMessageBecomesItsTombstone) {
