@@ -21,6 +21,7 @@
 #include "platform/preferences.h"
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
+#include "services/signalr_service.h"
 #include "viewmodels/selected_conversation_vm.h"
 
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
@@ -116,14 +117,27 @@ int main(int argc, char* argv[]) {
         auto step = std::make_shared<std::function<void(int)>>();
         *step = [&, open, selected, step](int i) {
             if (i == open.size()) {
+                auto received = std::make_shared<int>(0);
+                QObject::connect(client.context()->signalR(), &SignalRService::messageReceived,
+                                 qApp, [received] { ++*received; });
                 bench_probe::say("rss-browsed", bench_probe::residentKiB());
                 const QString conversation = qEnvironmentVariable("KORVI_BENCH_LAST_CONVERSATION");
                 const QString last = qEnvironmentVariable("KORVI_BENCH_LAST_MESSAGE");
+                // A client that cannot keep up is stopped before it takes the machine's memory
+                // or the run's time; the figure then says how far it got.
+                const qint64 ceilingKiB = envInt("KORVI_BENCH_RSS_CEILING_MIB", 2048) * 1024LL;
+                const qint64 deadline = bench_probe::monotonicNs() +
+                                        envInt("KORVI_BENCH_RECEIVE_MS", 180000) * 1000000LL;
                 when(
-                    [&client, conversation, last] {
+                    [&client, conversation, last, received, ceilingKiB, deadline] {
                         ConversationListVM* list = client.context()->conversationList();
                         const auto c = list ? list->find(conversation) : std::nullopt;
-                        return c && c->lastMessage && c->lastMessage->id == last;
+                        if (c && c->lastMessage && c->lastMessage->id == last) return true;
+                        if (bench_probe::residentKiB() < ceilingKiB &&
+                            bench_probe::monotonicNs() < deadline)
+                            return false;
+                        bench_probe::say("received-partly", *received);
+                        return true;
                     },
                     [&client] {
                         // The cache writes of the last burst land before the figure is taken.
@@ -167,7 +181,7 @@ int main(int argc, char* argv[]) {
             QTimer::singleShot(0, qApp, browse);
         }
     });
-    const int limitMs = envInt("KORVI_BENCH_LIMIT_MS", 120000);
+    const int limitMs = envInt("KORVI_BENCH_LIMIT_MS", 600000);
     QTimer::singleShot(limitMs, qApp, [] {
         qCritical("bench client: gave up waiting");
         QCoreApplication::exit(3);

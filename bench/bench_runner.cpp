@@ -1,6 +1,6 @@
 // Runs every benchmark against an in-process development server and prints one table and one
 // "BENCH <name> <value> <unit> floor=<value> ratio=<value>" line per figure.
-//   bench_runner [--runs N] [--logs DIR]
+//   bench_runner [--runs N] [--logs DIR] [--only name,name]
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -30,7 +30,7 @@ public:
     ChildRun run(const QString& program, const QStringList& arguments,
                  const QHash<QString, QString>& env,
                  const std::function<void(const QString&, qint64)>& onEvent = {},
-                 int timeoutMs = 180000) {
+                 int timeoutMs = 660000) {
         ChildRun out;
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -144,6 +144,10 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
     const ChildRun b =
         children.run(QStringLiteral("bench_client"), {}, browse, [&](const QString& event, qint64) {
             if (event != u"rss-browsed") return;
+            // The client connects its hub behind the cached list; events need it connected.
+            bench::waitUntil([&] { return server.hubConnectionCount(fixture.lanId) > 0; });
+            std::fprintf(stderr, "bench: pushing to %d hub connection(s)\n",
+                         server.hubConnectionCount(fixture.lanId));
             for (int n = 0; n < incoming; ++n) {
                 const QString conversation = fixture.directIds.at(n % fixture.directIds.size());
                 const QJsonObject m = fixture.incoming(server, conversation,
@@ -161,12 +165,19 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
     const double growth = m.value > 0 ? (after / m.value - 1) * 100 : 0;
     m.aim = QStringLiteral("< 150 MiB, growth < 10 %");
     m.met = b.ok && m.value > 0 && m.value < 150 && after > 0 && growth < 10;
-    m.note = b.events.contains(QStringLiteral("rss-received"))
-                 ? QStringLiteral("after 20,000 more: %1 MiB (%2%3 %)")
-                       .arg(after, 0, 'f', 1)
-                       .arg(growth >= 0 ? QStringLiteral("+") : QString())
-                       .arg(growth, 0, 'f', 1)
-                 : QStringLiteral("the 20,000 messages did not all arrive");
+    const bool partly = b.events.contains(QStringLiteral("received-partly"));
+    m.note = !b.events.contains(QStringLiteral("rss-received"))
+                 ? QStringLiteral("the client ended before the messages came")
+             : partly ? QStringLiteral("stopped at %1 MiB after %2 of 20,000 messages (%3%4 %)")
+                            .arg(after, 0, 'f', 1)
+                            .arg(b.events.value(QStringLiteral("received-partly")))
+                            .arg(growth >= 0 ? QStringLiteral("+") : QString())
+                            .arg(growth, 0, 'f', 1)
+                      : QStringLiteral("after 20,000 more: %1 MiB (%2%3 %)")
+                            .arg(after, 0, 'f', 1)
+                            .arg(growth >= 0 ? QStringLiteral("+") : QString())
+                            .arg(growth, 0, 'f', 1);
+    if (partly) m.met = false;
     return out;
 }
 
@@ -224,10 +235,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     int runs = 5;
+    QStringList only;
     QString logs = QDir::temp().filePath(QStringLiteral("korvi-bench-logs"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--runs") runs = args.at(i + 1).toInt();
         if (args.at(i) == u"--logs") logs = args.at(i + 1);
+        if (args.at(i) == u"--only") only = args.at(i + 1).split(u',');
     }
     QDir().mkpath(logs);
 
@@ -241,22 +254,36 @@ int main(int argc, char* argv[]) {
     const BenchFixture fixture = BenchFixture::build(server);
     Children children(QCoreApplication::applicationDirPath(), logs);
 
+    // --only a,b runs some figures (profiling one of them); all by default.
+    auto wanted = [&](const char* name) {
+        return only.isEmpty() || only.contains(QString::fromLatin1(name));
+    };
     QList<Figure> figures;
     auto step = [](const char* name) {
         std::printf("bench: %s\n", name);
         std::fflush(stdout);
     };
-    step("start_to_cached_list, rss_after_browse");
-    const StartAndMemory sm = startAndMemory(children, server, fixture, runs);
-    figures << sm.start << sm.memory;
-    step("hub_intake");
-    figures << hubIntake(server, fixture);
-    step("cache_write");
-    figures << cacheWrite(fixture);
-    step("list_search");
-    figures << listSearch(server);
-    step("scroll_frames");
-    figures << scrollFrames(children);
+    if (wanted("start_to_cached_list") || wanted("rss_after_browse")) {
+        step("start_to_cached_list, rss_after_browse");
+        const StartAndMemory sm = startAndMemory(children, server, fixture, runs);
+        figures << sm.start << sm.memory;
+    }
+    if (wanted("hub_intake")) {
+        step("hub_intake");
+        figures << hubIntake(server, fixture);
+    }
+    if (wanted("cache_write")) {
+        step("cache_write");
+        figures << cacheWrite(fixture);
+    }
+    if (wanted("list_search")) {
+        step("list_search");
+        figures << listSearch(server);
+    }
+    if (wanted("scroll_frames")) {
+        step("scroll_frames");
+        figures << scrollFrames(children);
+    }
     print(figures);
     return 0;
 }
