@@ -79,7 +79,10 @@ bool ClientApp::start() {
 
     std::unique_ptr<SecureStore> secure;
     std::unique_ptr<Preferences> preferences;
-    if (m_options.memoryStores) {
+    if (m_options.makeSecureStore && m_options.makePreferences) {
+        secure = m_options.makeSecureStore();
+        preferences = m_options.makePreferences();
+    } else if (m_options.memoryStores) {
         secure = std::make_unique<MemorySecureStore>();
         preferences = std::make_unique<MemoryPreferences>();
         m_scratchData = std::make_unique<QTemporaryDir>();

@@ -10,11 +10,17 @@
 
 class QQmlApplicationEngine;
 class QQuickWindow;
+class SecureStore;
+class Preferences;
 
 struct ClientAppOptions {
     ClientConfig config;
     // Tools and tests keep secrets in memory instead of the operating system's store.
     bool memoryStores = false;
+    // Tools may bring stores of their own (a benchmark's file-backed ones); both given win over
+    // the choice above, and the config's data folder is then kept as it is.
+    std::function<std::unique_ptr<SecureStore>()> makeSecureStore{};
+    std::function<std::unique_ptr<Preferences>()> makePreferences{};
     // The root of the user interface; tools may show their own.
     QUrl rootUrl{QStringLiteral("qrc:/KorviChat/Main.qml")};
     // Runs once the engine exists, before the root loads (context properties of tools).

@@ -1,0 +1,190 @@
+// The real client (ClientApp, Main.qml) with file-backed stores in a given folder, reporting to
+// the benchmark driver on standard output:
+//   first-frame <ns>        the first frame swapped with the direct tab showing the wanted rows
+//   rss-browsed <KiB>       after opening the conversations of KORVI_BENCH_OPEN one by one
+//   rss-received <KiB>      after the message KORVI_BENCH_LAST_MESSAGE reached the list
+// Modes (KORVI_BENCH_MODE): "start" quits after the first frame; "fill" signs in with the token
+// given on the command line, waits for the list and writes it to the cache; "browse" goes on
+// after the first frame as above.
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "app/client_app.h"
+#include "bench_probe.h"
+#include "file_secure_store.h"
+#include "platform/desktop_launch.h"
+#include "platform/preferences.h"
+#include "repositories/conversation_repository.h"
+#include "repositories/message_repository.h"
+#include "services/signalr_service.h"
+#include "viewmodels/selected_conversation_vm.h"
+
+Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
+
+namespace {
+
+QQuickItem* findItem(ClientApp& client, const QString& name) {
+    for (QObject* root : client.engine()->rootObjects()) {
+        if (auto* item = root->findChild<QQuickItem*>(name)) return item;
+    }
+    QQuickWindow* window = client.window();
+    if (!window) return nullptr;
+    QList<QQuickItem*> stack{window->contentItem()};
+    while (!stack.isEmpty()) {
+        QQuickItem* item = stack.takeLast();
+        if (item->objectName() == name) return item;
+        stack.append(item->childItems());
+    }
+    return nullptr;
+}
+
+int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+// Polls `done` on the event loop, then runs `next` once.
+void when(std::function<bool()> done, std::function<void()> next, int intervalMs = 20) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, done = std::move(done), next = std::move(next)] {
+                         if (!done()) return;
+                         timer->stop();
+                         timer->deleteLater();
+                         next();
+                     });
+    timer->start();
+}
+
+void after(int ms, std::function<void()> next) {
+    QTimer::singleShot(ms, qApp, std::move(next));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Frames are swapped on the user-interface thread, where the rows can be read safely.
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) qputenv("QSG_RENDER_LOOP", "basic");
+    ClientApp::prepareProcess();
+    QGuiApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const QString mode = qEnvironmentVariable("KORVI_BENCH_MODE", QStringLiteral("start"));
+    const QString folder = qEnvironmentVariable("KORVI_BENCH_DATA");
+    const int wantedRows = envInt("KORVI_BENCH_ROWS", 500);
+    if (folder.isEmpty()) {
+        qCritical("KORVI_BENCH_DATA names the client's data folder");
+        return 2;
+    }
+
+    // A single-instance name of its own, so that a developer's running client is not asked.
+    qputenv("USERNAME", "korvi-bench-" + QByteArray::number(QCoreApplication::applicationPid()));
+    if (DesktopLaunch::init(arguments) == DesktopLaunch::Outcome::Forwarded) return 2;
+
+    ClientAppOptions options{ClientApp::buildConfig(), false};
+    options.config.baseUrl = QUrl(qEnvironmentVariable("KORVI_BENCH_BASE_URL"));
+    options.config.allowPlainHttpToLoopback = true;
+    options.config.dataFolder = folder;
+    options.makeSecureStore = [folder] {
+        return std::make_unique<FileSecureStore>(folder + QStringLiteral("/secrets.json"));
+    };
+    options.makePreferences = [folder] {
+        return std::make_unique<SettingsPreferences>(folder + QStringLiteral("/preferences.ini"));
+    };
+    ClientApp client(std::move(options));
+    if (!client.start()) return 1;
+    QQuickWindow* window = client.window();
+
+    QPointer<QQuickItem> rows;
+    auto listShown = [&]() -> bool {
+        if (!rows) rows = findItem(client, QStringLiteral("directRows"));
+        if (!rows) return false;
+        auto* view = rows->property("view").value<QQuickItem*>();
+        return view && view->property("count").toInt() >= wantedRows && view->isVisible();
+    };
+
+    auto browse = [&] {
+        const QStringList open =
+            qEnvironmentVariable("KORVI_BENCH_OPEN").split(u',', Qt::SkipEmptyParts);
+        auto* selected = client.context()->viewModels()->acquire<SelectedConversationVM>({});
+        auto step = std::make_shared<std::function<void(int)>>();
+        *step = [&, open, selected, step](int i) {
+            if (i == open.size()) {
+                auto received = std::make_shared<int>(0);
+                QObject::connect(client.context()->signalR(), &SignalRService::messageReceived,
+                                 qApp, [received] { ++*received; });
+                bench_probe::say("rss-browsed", bench_probe::residentKiB());
+                const QString conversation = qEnvironmentVariable("KORVI_BENCH_LAST_CONVERSATION");
+                const QString last = qEnvironmentVariable("KORVI_BENCH_LAST_MESSAGE");
+                // A client that cannot keep up is stopped before it takes the machine's memory
+                // or the run's time; the figure then says how far it got.
+                const qint64 ceilingKiB = envInt("KORVI_BENCH_RSS_CEILING_MIB", 2048) * 1024LL;
+                const qint64 deadline = bench_probe::monotonicNs() +
+                                        envInt("KORVI_BENCH_RECEIVE_MS", 180000) * 1000000LL;
+                when(
+                    [&client, conversation, last, received, ceilingKiB, deadline] {
+                        ConversationListVM* list = client.context()->conversationList();
+                        const auto c = list ? list->find(conversation) : std::nullopt;
+                        if (c && c->lastMessage && c->lastMessage->id == last) return true;
+                        if (bench_probe::residentKiB() < ceilingKiB &&
+                            bench_probe::monotonicNs() < deadline)
+                            return false;
+                        bench_probe::say("received-partly", *received);
+                        return true;
+                    },
+                    [&client] {
+                        // The cache writes of the last burst land before the figure is taken.
+                        client.context()->messages()->flush();
+                        after(1500, [] {
+                            bench_probe::say("rss-received", bench_probe::residentKiB());
+                            QCoreApplication::quit();
+                        });
+                    },
+                    50);
+                return;
+            }
+            selected->set(open.at(i));
+            when(
+                [&client] {
+                    QQuickItem* messages = findItem(client, QStringLiteral("chatMessages"));
+                    return messages && messages->property("count").toInt() > 0;
+                },
+                // Pictures come in after the rows.
+                [step, i] { after(800, [step, i] { (*step)(i + 1); }); }, 50);
+        };
+        (*step)(0);
+    };
+
+    bool seen = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (seen || !listShown()) return;
+        seen = true;
+        bench_probe::say("first-frame", bench_probe::monotonicNs());
+        bench_probe::say("rss-first-frame", bench_probe::residentKiB());
+        if (mode == u"start") {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        } else if (mode == u"fill") {
+            // The list and its last messages go to the cache before the process ends.
+            after(1500, [&client] {
+                client.context()->conversations()->flush();
+                client.context()->messages()->flush();
+                after(1000, [] { QCoreApplication::quit(); });
+            });
+        } else {
+            QTimer::singleShot(0, qApp, browse);
+        }
+    });
+    const int limitMs = envInt("KORVI_BENCH_LIMIT_MS", 600000);
+    QTimer::singleShot(limitMs, qApp, [] {
+        qCritical("bench client: gave up waiting");
+        QCoreApplication::exit(3);
+    });
+    return QGuiApplication::exec();
+}

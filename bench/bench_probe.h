@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <cstdio>
+#include <ctime>
+
+// What the benchmark programs tell their driver: one line per event on standard output.
+namespace bench_probe {
+
+inline qint64 monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Resident memory of this process in KiB (VmRSS), 0 when it cannot be read.
+inline qint64 residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+inline void say(const char* event, qint64 value) {
+    std::printf("KORVI_BENCH %s %lld\n", event, static_cast<long long>(value));
+    std::fflush(stdout);
+}
+
+}  // namespace bench_probe
