@@ -1,7 +1,11 @@
 #include "dev_server.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -143,8 +147,36 @@ DevServer::~DevServer() {
     front_ = nullptr;
 }
 
+namespace {
+std::optional<QSslConfiguration> tlsConfiguration(const DevServerOptions& options) {
+    QFile certificateFile(options.tlsCertificateFile);
+    QFile keyFile(options.tlsKeyFile);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The leaf first, then any intermediate authorities.
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateFile.readAll());
+    const QByteArray keyPem = keyFile.readAll();
+    QSslKey key(keyPem, QSsl::Rsa);
+    if (key.isNull()) key = QSslKey(keyPem, QSsl::Ec);
+    if (chain.isEmpty() || key.isNull()) return std::nullopt;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients bring no certificate
+    return configuration;
+}
+}  // namespace
+
 bool DevServer::start() {
     ServerState& state = *state_;
+    if (!state.options.tlsCertificateFile.isEmpty() || !state.options.tlsKeyFile.isEmpty()) {
+        const std::optional<QSslConfiguration> tls = tlsConfiguration(state.options);
+        if (!tls) {
+            qCWarning(lcServer) << "cannot read the TLS certificate or key";
+            return false;
+        }
+        front_->setTls(*tls);
+    }
     if (!front_->listen(state.options.host, state.options.port)) {
         qCWarning(lcServer) << "cannot listen on" << state.options.host << state.options.port;
         return false;
@@ -161,7 +193,7 @@ void DevServer::stop() {
 
 QUrl DevServer::url() const {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(front_ && front_->isTls() ? QStringLiteral("https") : QStringLiteral("http"));
     const QHostAddress host = state_->options.host;
     url.setHost(host == QHostAddress::Any || host == QHostAddress::AnyIPv4
                     ? QStringLiteral("127.0.0.1")
@@ -214,6 +246,11 @@ int DevServer::dropUser(const QString& userId, bool sendClose, const QString& er
 
 int DevServer::silenceUser(const QString& userId, bool silenced) {
     return hub_->silence(userId, silenced);
+}
+
+void DevServer::refuseConnections(int ms) {
+    front_->refuseConnections(ms);
+    hub_->closeAll();
 }
 
 void DevServer::refuseHubConnections(int ms) {

@@ -29,6 +29,10 @@ struct DevServerOptions {
     int pingIntervalMs = 15000;
     int clientTimeoutMs = 30000;
     int handshakeTimeoutMs = 15000;
+    // PEM files of a certificate and its private key: when both are set the server speaks only
+    // HTTPS and WSS.
+    QString tlsCertificateFile;
+    QString tlsKeyFile;
 };
 
 // A route whose answers are forced for a while (test control).
@@ -50,7 +54,7 @@ public:
     explicit DevServer(DevServerOptions options = {}, QObject* parent = nullptr);
     ~DevServer() override;
 
-    bool start();  // false when the address cannot be bound
+    bool start();  // false when the address cannot be bound or the TLS files are unreadable
     void stop();
     QUrl url() const;  // base URL ending in "/"
     quint16 port() const;
@@ -66,6 +70,8 @@ public:
                  bool allowReconnect = true);
     int silenceUser(const QString& userId, bool silenced = true);
     void refuseHubConnections(int ms);
+    // Closes the port and every open connection, HTTP and hub, for a while, as a restart would.
+    void refuseConnections(int ms);
     int pushEvent(const QString& userId, const QString& target, const QJsonArray& arguments);
     QString mintSsoToken(const QString& username, std::optional<qint64> lifetimeSeconds = {});
     bool revokeTokens(const QString& username);

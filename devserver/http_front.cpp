@@ -1,5 +1,7 @@
 #include "http_front.h"
 
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -181,25 +183,53 @@ QByteArray serializeResponse(const HttpResponse& response, bool keepAlive) {
 }
 
 HttpFront::HttpFront(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &HttpFront::onNewConnection);
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, &HttpFront::onNewConnection);
 }
 
 HttpFront::~HttpFront() = default;
 
+void HttpFront::setTls(const QSslConfiguration& configuration) {
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    // A socket appears only once its handshake is done; failed handshakes are simply dropped.
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, &HttpFront::onNewConnection);
+    delete server_;
+    server_ = server;
+    tls_ = true;
+}
+
 bool HttpFront::listen(const QHostAddress& address, quint16 port) {
-    return server_->listen(address, port);
+    if (!server_->listen(address, port)) return false;
+    address_ = address;
+    port_ = server_->serverPort();
+    return true;
 }
 
 quint16 HttpFront::port() const {
-    return server_->serverPort();
+    return port_;
 }
 
 QHostAddress HttpFront::address() const {
-    return server_->serverAddress();
+    return address_;
 }
 
 void HttpFront::close() {
     server_->close();
+}
+
+void HttpFront::refuseConnections(int ms) {
+    server_->close();
+    // What was already answered still leaves: a server that stops drops connections, not
+    // answers it has written (a lost answer to a token refresh would end the session).
+    const auto sockets = findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
+    for (QTcpSocket* socket : sockets) {
+        socket->flush();
+        socket->abort();
+    }
+    QTimer::singleShot(ms, this, [this] {
+        if (!server_->isListening() && !server_->listen(address_, port_))
+            qWarning("devserver: cannot listen again on port %u", unsigned(port_));
+    });
 }
 
 void HttpFront::answerAndClose(QTcpSocket* socket, const HttpResponse& response) {

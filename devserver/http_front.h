@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -65,10 +66,17 @@ public:
     explicit HttpFront(QObject* parent = nullptr);
     ~HttpFront() override;
 
+    // With a configuration the front speaks only TLS (HTTPS, and WSS for upgrades). Set before
+    // listen.
+    void setTls(const QSslConfiguration& configuration);
+    bool isTls() const { return tls_; }
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
     QHostAddress address() const;
     void close();
+    // Stops accepting for a while and drops every open connection, as a restarting server does;
+    // the same port listens again afterwards.
+    void refuseConnections(int ms);
 
     void setRequestHandler(RequestHandler handler) { requestHandler_ = std::move(handler); }
     void setUpgradeHandler(UpgradeHandler handler) { upgradeHandler_ = std::move(handler); }
@@ -83,6 +91,9 @@ private:
     void process(QTcpSocket* socket);
 
     QTcpServer* server_ = nullptr;
+    bool tls_ = false;
+    QHostAddress address_;
+    quint16 port_ = 0;
     RequestHandler requestHandler_;
     UpgradeHandler upgradeHandler_;
     qint64 maxBodyBytes_ = 256LL * 1024 * 1024;

@@ -37,8 +37,12 @@ int main(int argc, char** argv) {
                                      "lan.tran");
     const QCommandLineOption ssoOut(QStringLiteral("sso-token-file"),
                                     "Also write that token to this file (mode 0600).", "file");
-    parser.addOptions(
-        {host, port, seed, dataDir, controls, password, secret, lifetime, ssoUser, ssoOut});
+    const QCommandLineOption tlsCert(QStringLiteral("tls-cert"),
+                                     "PEM certificate chain: serve HTTPS and WSS only.", "file");
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"), "PEM private key of --tls-cert.",
+                                    "file");
+    parser.addOptions({host, port, seed, dataDir, controls, password, secret, lifetime, ssoUser,
+                       ssoOut, tlsCert, tlsKey});
     parser.process(app);
 
     devserver::DevServerOptions options;
@@ -67,6 +71,13 @@ int main(int argc, char** argv) {
     options.accessTokenSeconds = parser.value(lifetime).toLongLong(&ok);
     if (!ok || options.accessTokenSeconds <= 0) {
         err << "Invalid --access-token-seconds\n";
+        return 2;
+    }
+
+    options.tlsCertificateFile = parser.value(tlsCert);
+    options.tlsKeyFile = parser.value(tlsKey);
+    if (options.tlsCertificateFile.isEmpty() != options.tlsKeyFile.isEmpty()) {
+        err << "--tls-cert and --tls-key go together\n";
         return 2;
     }
 

@@ -1,5 +1,7 @@
 // Test controls served under test/ when the server runs with them enabled. Each one mirrors a
 // DevServer method so in-process tests and scripts against the executable can do the same.
+#include <QTimer>
+
 #include "json_views.h"
 #include "server_state.h"
 
@@ -107,6 +109,12 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
                server.refuseHubConnections(intField(bodyObject(request), "ms", 0));
                return HttpResponse::noContent();
            });
+    r.post("test/refuse", Access::Public, [&server](const HttpRequest& request, const QString&) {
+        // Answer first: the closing port takes this very connection with it.
+        const int ms = intField(bodyObject(request), "ms", 0);
+        QTimer::singleShot(50, &server, [&server, ms] { server.refuseConnections(ms); });
+        return HttpResponse::noContent();
+    });
     r.post("test/hub/push", Access::Public,
            [&state, &server](const HttpRequest& request, const QString&) {
                const QJsonObject body = bodyObject(request);

@@ -45,7 +45,8 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
             : m_config.dataFolder;
     m_core = std::make_unique<ClientCore>(
-        ClientCoreConfig{m_config.baseUrl, m_config.allowPlainHttpToLoopback, dataFolder},
+        ClientCoreConfig{m_config.baseUrl, m_config.allowPlainHttpToLoopback, dataFolder,
+                         m_config.extraAuthorities},
         *m_secure, *m_preferences);
     AppSession::setCurrent(session());
     // The home layout's duties go through the window, which the UI layer owns.
@@ -60,6 +61,7 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
             : m_config.dataFolder + QStringLiteral("/image-cache");
     m_imageCache = std::make_shared<NetworkImageCache>(m_config.baseUrl, imageFolder,
                                                        m_config.allowPlainHttpToLoopback);
+    m_imageCache->setExtraAuthorities(m_config.extraAuthorities);
     m_core->setImageCacheEvictor(
         [cache = std::weak_ptr<NetworkImageCache>(m_imageCache)](const QString& url) {
             if (auto c = cache.lock()) c->evict(url);

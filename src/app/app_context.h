@@ -41,6 +41,8 @@ struct ClientConfig {
     bool allowPlainHttpToLoopback = false;
     // Where the encrypted caches live; empty means the application's data folder.
     QString dataFolder{};
+    // Certificate authorities trusted beside the system's (development builds only, TlsTrust).
+    QList<QSslCertificate> extraAuthorities{};
 };
 
 // The root state container: owns the services for the life of the process.

@@ -17,6 +17,7 @@
 #include "platform/desktop_window.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "services/tls_trust.h"
 #include "utils/log_categories.h"
 
 ClientApp::ClientApp(ClientAppOptions options) : m_options(std::move(options)) {}
@@ -29,8 +30,10 @@ ClientApp::~ClientApp() {
 }
 
 ClientConfig ClientApp::buildConfig() {
-    return ClientConfig{QUrl(BuildConfig::chatBaseUrl()), BuildConfig::versionName(),
+    ClientConfig config{QUrl(BuildConfig::chatBaseUrl()), BuildConfig::versionName(),
                         BuildConfig::versionCode(), BuildConfig::isDevelopmentBuild()};
+    config.extraAuthorities = TlsTrust::developmentAuthorities(BuildConfig::isDevelopmentBuild());
+    return config;
 }
 
 void ClientApp::prepareProcess() {

@@ -15,6 +15,7 @@
 #include <QRecursiveMutex>
 
 #include "app/app_context.h"
+#include "services/tls_trust.h"
 
 namespace {
 
@@ -99,6 +100,13 @@ NetworkImageCache::NetworkImageCache(QUrl baseUrl, QString diskFolder,
     m_disk->setMaximumCacheSize(kDiskBudgetBytes);
     m_network->setCache(m_disk);
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+void NetworkImageCache::setExtraAuthorities(const QList<QSslCertificate>& authorities) {
+    if (authorities.isEmpty())
+        m_tls.reset();
+    else
+        m_tls = TlsTrust::configurationWith(authorities);
 }
 
 NetworkImageCache::~NetworkImageCache() = default;
@@ -231,6 +239,7 @@ void NetworkImageCache::load(const QString& url, QSize size, Done done) {
     if (waiting.size() > 1) return;
     ++m_fetches;
     QNetworkRequest request(resolved);
+    if (m_tls) request.setSslConfiguration(*m_tls);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     QNetworkReply* reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, resolved, size] {

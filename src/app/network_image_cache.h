@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QObject>
 #include <QQuickAsyncImageProvider>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkDiskCache;
@@ -31,6 +34,8 @@ public:
     ~NetworkImageCache() override;
 
     static NetworkImageCache* create(QQmlEngine*, QJSEngine*);
+    // Authorities trusted beside the system's (a development server's own).
+    void setExtraAuthorities(const QList<QSslCertificate>& authorities);
 
     // The image source for an address (absolute, or relative to the server); "" for "".
     // With a corner radius the picture comes cropped to the shown size with rounded corners
@@ -63,6 +68,7 @@ private:
 
     QUrl m_baseUrl;
     bool m_allowPlainHttpToLoopback;
+    std::optional<QSslConfiguration> m_tls;
     QNetworkAccessManager* m_network;
     QNetworkDiskCache* m_disk;
     QCache<QString, QImage> m_memory;

@@ -11,7 +11,7 @@
 
 #include "utils/log_categories.h"
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -67,6 +67,12 @@ bool SingleInstance::forward(const QStringList& arguments, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(timeoutMs)) return false;
+    // The list may carry a sign-in token: never hand it to a listener of another user.
+    if (!peerIsUser(socket.socketDescriptor(), currentUser())) {
+        qCWarning(lcLaunch) << "The instance socket belongs to another user, not forwarding";
+        socket.abort();
+        return false;
+    }
     const QByteArray payload = encode(arguments);
     QByteArray frame(4, '\0');
     qToBigEndian<quint32>(quint32(payload.size()), frame.data());
@@ -97,17 +103,24 @@ bool SingleInstance::listen() {
     return true;
 }
 
-bool SingleInstance::peerIsSameUser(QLocalSocket* socket) {
+uint SingleInstance::currentUser() {
+#ifdef Q_OS_UNIX
+    return uint(getuid());
+#else
+    return 0;
+#endif
+}
+
+bool SingleInstance::peerIsUser(qintptr descriptor, uint uid) {
 #ifdef Q_OS_LINUX
     ucred cred{};
     socklen_t len = sizeof(cred);
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
-        return false;
-    }
-    return cred.uid == getuid();
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return uint(cred.uid) == uid;
 #else
     // Elsewhere the socket's access rights (UserAccessOption) already admit only this user.
-    Q_UNUSED(socket);
+    Q_UNUSED(descriptor);
+    Q_UNUSED(uid);
     return true;
 #endif
 }
@@ -115,7 +128,7 @@ bool SingleInstance::peerIsSameUser(QLocalSocket* socket) {
 void SingleInstance::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket)) {
+        if (!peerIsUser(socket->socketDescriptor(), currentUser())) {
             qCWarning(lcLaunch) << "Refused a start handed over by another user";
             socket->abort();
             continue;

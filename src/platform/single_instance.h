@@ -25,6 +25,10 @@ public:
     QString serverName() const;
 
     static QByteArray encode(const QStringList& arguments);
+    // Whether the process at the other end of a connected local socket runs as that user. On
+    // systems without peer credentials the socket's access rights stand in and this is true.
+    static bool peerIsUser(qintptr descriptor, uint uid);
+    static uint currentUser();
     // Lenient: anything but a JSON array of texts gives an empty list; non-texts are skipped.
     static QStringList decode(const QByteArray& json);
 
@@ -35,7 +39,6 @@ private:
     bool forward(const QStringList& arguments, int timeoutMs);
     bool listen();
     void accept();
-    static bool peerIsSameUser(QLocalSocket* socket);
 
     QString m_name;
     QLocalServer* m_server = nullptr;

@@ -13,7 +13,10 @@ ApiService::ApiService(Options options, AppSession& session, QObject* parent)
       m_dio(new HttpClient(m_options.baseUrl, m_options.timeouts,
                            m_options.allowPlainHttpToLoopback, this)),
       m_plainDio(new HttpClient(m_options.baseUrl, m_options.timeouts,
-                                m_options.allowPlainHttpToLoopback, this)) {}
+                                m_options.allowPlainHttpToLoopback, this)) {
+    m_dio->setExtraAuthorities(m_options.extraAuthorities);
+    m_plainDio->setExtraAuthorities(m_options.extraAuthorities);
+}
 
 ApiService::~ApiService() = default;
 

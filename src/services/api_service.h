@@ -40,6 +40,8 @@ public:
         QUrl baseUrl;
         HttpTimeouts timeouts;
         bool allowPlainHttpToLoopback = false;
+        // Certificate authorities trusted beside the system's (development servers only).
+        QList<QSslCertificate> extraAuthorities{};
     };
 
     ApiService(Options options, AppSession& session, QObject* parent = nullptr);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "services/tls_trust.h"
 #include "utils/log_categories.h"
 
 namespace {
@@ -72,6 +73,13 @@ bool HttpClient::transportAllowed(const QUrl& url) const {
            isLoopback(url.host());
 }
 
+void HttpClient::setExtraAuthorities(const QList<QSslCertificate>& authorities) {
+    if (authorities.isEmpty())
+        m_tls.reset();
+    else
+        m_tls = TlsTrust::configurationWith(authorities);
+}
+
 void HttpClient::abortAll() {
     const auto replies = m_inFlight;
     for (QNetworkReply* reply : replies) reply->abort();
@@ -86,6 +94,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     }
     QNetworkRequest netRequest(url);
     netRequest.setRawHeader("Accept", "application/json");
+    if (m_tls) netRequest.setSslConfiguration(*m_tls);
     if (!request.authorization.isEmpty()) {
         netRequest.setRawHeader("Authorization", request.authorization.toUtf8());
     }

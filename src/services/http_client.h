@@ -3,7 +3,10 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
+#include <optional>
 
 #include "services/api_exception.h"
 #include "services/http_request.h"
@@ -26,6 +29,9 @@ public:
     // Aborts every request in flight; each fails as cancelled.
     void abortAll();
 
+    // Authorities trusted beside the system's (a development server's own); verification stays on.
+    void setExtraAuthorities(const QList<QSslCertificate>& authorities);
+
     const QUrl& baseUrl() const { return m_baseUrl; }
     QUrl resolve(const QString& path, const QUrlQuery& query = {}) const;
 
@@ -37,4 +43,5 @@ private:
     bool m_allowPlainHttpToLoopback;
     QNetworkAccessManager* m_network;
     QSet<QNetworkReply*> m_inFlight;
+    std::optional<QSslConfiguration> m_tls;
 };

@@ -67,6 +67,7 @@ QCoro::Task<void> SignalRService::connectHub() {
     auto* connection = new HubConnection(
         m_hubUrl, m_accessToken, m_retryPolicy ? m_retryPolicy() : nullptr, m_timings, this);
     connection->setAllowPlainToLoopback(m_allowPlainToLoopback);
+    connection->setExtraAuthorities(m_extraAuthorities);
     m_current = connection;
     QObject::connect(connection, &HubConnection::reconnecting, this, [this, connection] {
         if (connection == m_current) emit connectionChanged(false);

@@ -46,6 +46,9 @@ public:
     void setRetryPolicyFactory(RetryPolicyFactory factory) { m_retryPolicy = std::move(factory); }
     // Plain ws to loopback, for development builds and tests; https/wss otherwise.
     void setAllowPlainToLoopback(bool allow) { m_allowPlainToLoopback = allow; }
+    void setExtraAuthorities(const QList<QSslCertificate>& authorities) {
+        m_extraAuthorities = authorities;
+    }
 
     // The token for one connection attempt: refreshed first (the shared refresh) when it counts as
     // expired; then whatever the session holds, even when the refresh failed.
@@ -143,5 +146,6 @@ private:
     int m_startRetryMs = kStartRetryMs;
     RetryPolicyFactory m_retryPolicy;
     bool m_allowPlainToLoopback = false;
+    QList<QSslCertificate> m_extraAuthorities;
     QPointer<HubConnection> m_current;
 };

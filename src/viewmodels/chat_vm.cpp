@@ -38,6 +38,11 @@ ChatVM::ChatVM(QString conversationId, AppSession& session, ApiService& api, Sig
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(kTypingStopMs);
     connect(&m_typingTimer, &QTimer::timeout, this, &ChatVM::endTyping);
+    m_catchUpRetry.setSingleShot(true);
+    m_catchUpRetry.setInterval(kCatchUpRetryMs);
+    connect(&m_catchUpRetry, &QTimer::timeout, this, [this] {
+        if (m_hub && m_hub->isConnected()) catchUp();
+    });
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(kSearchDebounceMs);
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { runSearch(m_latestSearchInput); });
@@ -61,6 +66,10 @@ ChatVM::ChatVM(QString conversationId, AppSession& session, ApiService& api, Sig
                        publish({.typingText = QString()});
                    })
         << connect(&hub, &SignalRService::reconnected, this, [this] { catchUp(); })
+        << connect(&hub, &SignalRService::connectionChanged, this,
+                   [this](bool up) {
+                       if (!up && !m_gapAfter) m_gapAfter = newestConfirmedTime();
+                   })
         << connect(&hub, &SignalRService::conversationLockChanged, this, &ChatVM::onLockChanged)
         << connect(&conversations, &ConversationListVM::stateChanged, this, &ChatVM::onListChanged);
     if (outbox)
@@ -74,6 +83,7 @@ ChatVM::~ChatVM() {
     for (const auto& c : std::as_const(m_subscriptions)) disconnect(c);
     m_typingTimer.stop();
     m_searchTimer.stop();
+    m_catchUpRetry.stop();
     if (m_typingAnnounced && m_hub) m_hub->stopTyping(m_id);
     if (m_list) m_list->closeConversation(m_id);
 }
@@ -183,39 +193,99 @@ QCoro::Task<void> ChatVM::loadPinned() {
     publish({.error = m_state.error, .pinnedMessages = std::move(*pinned)});
 }
 
+std::optional<QDateTime> ChatVM::newestConfirmedTime() const {
+    for (qsizetype i = m_state.messages.size() - 1; i >= 0; --i)
+        if (!m_state.messages[i].sendStatus) return m_state.messages[i].sentAt;
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QList<MessageDto>>> ChatVM::fetchMissed(QString id) {
+    QPointer self(this);
+    // The newest message known to have nothing missing before it: the one shown when the
+    // connection went down. Live messages shown since say nothing about what came between.
+    const std::optional<QDateTime> anchor = m_gapAfter ? m_gapAfter : newestConfirmedTime();
+    QList<MessageDto> fresh = co_await m_messages.fetchLatest(id);
+    if (!self) co_return std::nullopt;
+    // A full page that does not reach back to it may leave out what came between: page back
+    // until the pages reach it (or the history ends).
+    bool more =
+        anchor && fresh.size() == MessageRepository::kPageSize && fresh.first().sentAt > *anchor;
+    for (int pages = 0; more && pages < kCatchUpPages; ++pages) {
+        const QDateTime before = fresh.first().sentAt;
+        OlderMessages page = co_await m_messages.fetchOlder(id, before, true, true);
+        if (!self || !page.fromServer) co_return std::nullopt;
+        more = page.messages.size() == MessageRepository::kPageSize &&
+               page.messages.first().sentAt > *anchor;
+        page.messages.append(fresh);
+        fresh = std::move(page.messages);
+    }
+    co_return fresh;
+}
+
 QCoro::Task<void> ChatVM::catchUp() {
+    if (m_catchingUp) {
+        m_catchUpAgain = true;
+        co_return;
+    }
     QPointer self(this);
     const QString id = m_id;
+    m_catchUpRetry.stop();
     loadPinned();
     m_cacheExhausted = false;
     m_fetchingLatest = true;
-    QList<MessageDto> fresh;
+    m_catchingUp = true;
+    std::optional<QList<MessageDto>> missed;
+    QString failure;
     try {
-        fresh = co_await m_messages.fetchLatest(id);
+        missed = co_await fetchMissed(id);
+        if (!missed) failure = QStringLiteral("older messages unavailable");
     } catch (const std::exception& e) {
-        if (self) m_fetchingLatest = false;
-        qCWarning(lcChat) << "Reload messages after reconnect error" << failureText(e);
-        co_return;
+        failure = failureText(e);
     }
     if (!self) co_return;
     m_fetchingLatest = false;
+    m_catchingUp = false;
+    if (std::exchange(m_catchUpAgain, false)) {
+        catchUp();
+        co_return;
+    }
+    if (!missed) {
+        // Messages sent meanwhile would stay missing until the next reconnection: try again.
+        qCWarning(lcChat) << "Reload messages after reconnect error" << failure;
+        if (m_hub && m_hub->isConnected()) m_catchUpRetry.start();
+        co_return;
+    }
+    if (m_hub && m_hub->isConnected()) m_gapAfter.reset();
+    QList<MessageDto> fresh = std::move(*missed);
     if (fresh.isEmpty()) co_return;
 
     const QDateTime oldestFresh = fresh.first().sentAt;
+    const QDateTime newestFresh = fresh.last().sentAt;
+    QSet<QString> freshIds;
+    for (const MessageDto& m : std::as_const(fresh)) freshIds.insert(m.id);
     QList<MessageDto> older;
+    QList<MessageDto> arrivedSince;
     QList<MessageDto> optimistic;
     for (const MessageDto& m : std::as_const(m_state.messages)) {
         if (m.sendStatus)
             optimistic.append(m);
         else if (m.sentAt < oldestFresh)
             older.append(m);
+        else if (m.sentAt > newestFresh && !freshIds.contains(m.id))
+            // Came in live while the page was on its way: newer than the page, so kept after it.
+            arrivedSince.append(m);
     }
     for (const MessageDto& m : std::as_const(fresh)) {
         const int twin = _sentLocalIndex(optimistic, m);
         if (twin >= 0) optimistic.removeAt(twin);
     }
+    for (const MessageDto& m : std::as_const(arrivedSince)) {
+        const int twin = _sentLocalIndex(optimistic, m);
+        if (twin >= 0) optimistic.removeAt(twin);
+    }
     QList<MessageDto> next = std::move(older);
     next.append(fresh);
+    next.append(arrivedSince);
     next.append(optimistic);
     publish({.messages = std::move(next)});
     mergeOutbox();

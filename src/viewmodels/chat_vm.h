@@ -74,6 +74,10 @@ public:
     static constexpr int kFindMessagePages = 20;
     static constexpr int kSearchRangeMessages = 200;
     static constexpr int kSaveOlderBelow = 200;  // older pages are cached while fewer are shown
+    // A catch-up after a reconnection that failed is tried again this much later, while online.
+    static constexpr int kCatchUpRetryMs = 3000;
+    // How far back a catch-up pages to close the gap left by a long outage.
+    static constexpr int kCatchUpPages = 20;
     static inline const QString kNotFoundText = QStringLiteral("Không tìm thấy hội thoại");
     static inline const QString kTypingSuffix = QStringLiteral(" đang nhập...");
 
@@ -89,6 +93,7 @@ public:
     // Tests shorten the timers and replace the upload.
     void setTypingStopMs(int ms) { m_typingTimer.setInterval(ms); }
     void setSearchDebounceMs(int ms) { m_searchTimer.setInterval(ms); }
+    void setCatchUpRetryMs(int ms) { m_catchUpRetry.setInterval(ms); }
     void setUploader(Uploader uploader) { m_upload = std::move(uploader); }
 
     const ChatState& state() const { return m_state; }
@@ -207,6 +212,10 @@ private:
     QCoro::Task<void> loadMessages();
     QCoro::Task<void> loadPinned();
     QCoro::Task<void> catchUp();
+    // The newest page and, when it does not reach the shown messages, the pages before it;
+    // nothing when a page could not come from the server.
+    QCoro::Task<std::optional<QList<MessageDto>>> fetchMissed(QString id);
+    std::optional<QDateTime> newestConfirmedTime() const;
     void mergeOutbox();
     void endTyping();
     void reportProgress(qint64 sent, qint64 total);
@@ -247,6 +256,12 @@ private:
     Uploader m_upload;
     QTimer m_searchTimer;
     QTimer m_typingTimer;
+    QTimer m_catchUpRetry;
+    bool m_catchingUp = false;
+    // The newest confirmed message shown when the connection went down: everything after it
+    // may be missing until a catch-up succeeds.
+    std::optional<QDateTime> m_gapAfter;
+    bool m_catchUpAgain = false;
     bool m_typingAnnounced = false;
     QString m_preEditText;
     bool m_fetchingLatest = false;

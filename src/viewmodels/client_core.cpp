@@ -24,7 +24,8 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
       m_preferences(preferences),
       m_session(std::make_unique<AppSession>(secure, preferences)) {
     m_api = std::make_unique<ApiService>(
-        ApiService::Options{m_config.baseUrl, HttpTimeouts{}, m_config.allowPlainHttpToLoopback},
+        ApiService::Options{m_config.baseUrl, HttpTimeouts{}, m_config.allowPlainHttpToLoopback,
+                            m_config.extraAuthorities},
         *m_session);
     m_auth = std::make_unique<AuthService>(*m_api, *m_session);
     m_hub = std::make_unique<SignalRService>(
@@ -32,6 +33,7 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
         SignalRService::sessionTokenSupplier(m_session.get(),
                                              [api = m_api.get()] { return api->refreshToken(); }));
     m_hub->setAllowPlainToLoopback(m_config.allowPlainHttpToLoopback);
+    m_hub->setExtraAuthorities(m_config.extraAuthorities);
     m_hubConnected = std::make_unique<SignalRConnectedVM>(*m_hub);
     m_database = std::make_unique<LocalDatabase>(*m_session, m_secure, m_config.dataFolder);
     m_session->setCacheDeleter(

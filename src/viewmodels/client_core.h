@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -34,6 +35,9 @@ struct ClientCoreConfig {
     bool allowPlainHttpToLoopback = false;
     // Where the encrypted caches live.
     QString dataFolder;
+    // Certificate authorities trusted beside the system's: a development server's own, and only
+    // in development builds (see TlsTrust).
+    QList<QSslCertificate> extraAuthorities{};
 };
 
 // Everything of one signed-in client below the user interface: the services for the life of the

@@ -6,6 +6,7 @@
 #include <coroutine>
 
 #include "services/signalr/hub_message.h"
+#include "services/tls_trust.h"
 #include "utils/log_categories.h"
 
 using namespace Qt::StringLiterals;
@@ -177,6 +178,8 @@ QCoro::Task<void> HubConnection::openWithToken(quint64 attempt) {
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    if (!m_extraAuthorities.isEmpty())
+        socket->setSslConfiguration(TlsTrust::configurationWith(m_extraAuthorities));
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (m_socket == socket) sendRecord(hub_wire::handshakeRequest());
     });

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -62,6 +63,10 @@ public:
     // Unencrypted connections (ws, http) are refused unless allowed here, and then only to
     // loopback: development builds and tests.
     void setAllowPlainToLoopback(bool allow) { m_allowPlainToLoopback = allow; }
+    // Authorities trusted beside the system's (a development server's own).
+    void setExtraAuthorities(const QList<QSslCertificate>& authorities) {
+        m_extraAuthorities = authorities;
+    }
 
     State state() const { return m_state; }
     const QUrl& url() const { return m_url; }
@@ -114,6 +119,7 @@ private:
     bool m_handshakeDone = false;
     bool m_destroying = false;
     bool m_allowPlainToLoopback = false;
+    QList<QSslCertificate> m_extraAuthorities;
     HubFrameReader m_reader;
     QTimer m_pingTimer;
     QTimer m_serverTimeout;

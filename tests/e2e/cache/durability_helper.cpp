@@ -7,6 +7,7 @@
 // With "drain" it instead sends what the outbox holds, prints "drained" and ends.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -124,7 +125,9 @@ struct Client {
             QTimer tick;
             tick.setSingleShot(true);
             tick.start(20);
-            co_await qCoro(&tick, &QTimer::timeout);
+            // Awaiting the timer itself: awaiting its timeout signal binds Qt's null private-signal
+            // tag to a reference, which the undefined-behaviour checker rightly refuses.
+            co_await tick;
         }
         say(outbox->items().isEmpty() ? QStringLiteral("drained") : QStringLiteral("stuck"));
     }
