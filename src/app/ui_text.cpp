@@ -1,12 +1,11 @@
 #include "app/ui_text.h"
 
 #include <QClipboard>
+#include <QColor>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
-
-#include <QColor>
-#include <QDateTime>
 
 #include "app/app_context.h"
 #include "models/attachment_dto.h"

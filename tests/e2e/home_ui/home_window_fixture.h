@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -11,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app/client_app.h"
@@ -32,7 +31,6 @@ Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
 
 using korvi::test::await;
 using korvi::test::waitUntil;
-
 
 // The real client window, offscreen, signed in through a single sign-on token against an
 // in-process development server; a second client core plays minh.le.
@@ -134,4 +132,3 @@ protected:
     MemoryPreferences minhPrefs;
     std::unique_ptr<ClientCore> minh;
 };
-
