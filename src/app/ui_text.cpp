@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QColor>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -172,13 +171,11 @@ void UiText::copyText(const QString& text) const {
     if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }
 
-QStringList UiText::localFilesOf(const QVariant& urls) const {
-    QStringList files;
+QStringList UiText::localPathsOf(const QVariant& urls) const {
+    QStringList paths;
     for (const QVariant& v : urls.toList()) {
         const QUrl url = v.toUrl();
-        if (!url.isLocalFile()) continue;
-        const QFileInfo info(url.toLocalFile());
-        if (info.isFile()) files.append(info.absoluteFilePath());
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
     }
-    return files;
+    return paths;
 }

@@ -42,6 +42,6 @@ public:
     // The day chip of a chat: "Hôm nay", "Hôm qua", else "dd/MM/yyyy" (local time).
     Q_INVOKABLE QString dayLabelOf(const QDateTime& at) const;
     Q_INVOKABLE void copyText(const QString& text) const;
-    // Local files among dropped or pasted URLs; folders are left out.
-    Q_INVOKABLE QStringList localFilesOf(const QVariant& urls) const;
+    // The local paths of dropped or chosen URLs (the chat keeps only readable files of them).
+    Q_INVOKABLE QStringList localPathsOf(const QVariant& urls) const;
 };

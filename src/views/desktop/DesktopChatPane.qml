@@ -108,8 +108,11 @@ Rectangle {
         let to = list.contentY
         if (item) to += (item.y + item.height - list.contentY) - list.height * 0.6
         list.contentY = from
-        scrollAnimation.to = to
-        scrollAnimation.duration = 180
+        animateTo(to, 180)
+    }
+    function animateTo(contentY, ms) {
+        scrollAnimation.to = contentY
+        scrollAnimation.duration = ms
         scrollAnimation.restart()
     }
     // Finds a message that may not be loaded yet, scrolls to it and flashes it.
@@ -134,9 +137,7 @@ Rectangle {
     }
     function scrollToLatest() {
         Qt.callLater(function() {
-            scrollAnimation.to = list.contentYAtNewest()
-            scrollAnimation.duration = 120
-            scrollAnimation.restart()
+            pane.animateTo(list.contentYAtNewest(), 120)
             settleTimer.restart()
         })
     }
@@ -165,7 +166,7 @@ Rectangle {
         id: fileDialog
         title: "Chọn file"
         fileMode: FileDialog.OpenFiles
-        onAccepted: shared.addPendingFilePaths(UiText.localFilesOf(selectedFiles))
+        onAccepted: shared.addPendingFilePaths(UiText.localPathsOf(selectedFiles))
     }
     MemberPickerDialog {
         id: contactPicker
@@ -205,11 +206,12 @@ Rectangle {
         const n = list.count
         const newest = n > 0 ? chat.messageAt(n - 1) : null
         const id = newest ? newest.id : ""
-        if (list.atNewest) Qt.callLater(pane.keepNewest)
+        // A newest row that only grows keeps its place through its own height change.
         if (id === newestId) return
         const wasEmpty = newestId === ""
         newestId = id
         if (!wasEmpty && newest && newest.senderId === AppContext.session.userId) scrollToLatest()
+        else if (list.atNewest) Qt.callLater(pane.keepNewest)
     }
     Connections {
         target: pane.chat ? pane.chat.messages : null
@@ -218,19 +220,9 @@ Rectangle {
             pane.checkPaging()
         }
     }
-    Connections {
-        target: pane.chat
-        function onStateChanged() {
-            const i = pane.chat.searchCurrentIndex
-            if (pane.searching && i >= 0 && i !== pane.lastSearchIndex) {
-                pane.lastSearchIndex = i
-                pane.scrollToMessage(pane.chat.currentMatchMessageIndex)
-            } else if (!pane.searching) {
-                pane.lastSearchIndex = -1
-            }
-        }
-    }
-    property int lastSearchIndex: -1
+    // The current match moved to another result: scroll to it.
+    readonly property int searchIndex: searching ? chat.searchCurrentIndex : -1
+    onSearchIndexChanged: if (searchIndex >= 0) scrollToMessage(chat.currentMatchMessageIndex)
     onSelectedKeyChanged: {
         if (selectedKey === "") return
         // The pane takes the keys, so that Escape clears the selection.
@@ -446,7 +438,7 @@ Rectangle {
             onDropped: (dropEvent) => {
                 pane.dragging = false
                 if (!dropEvent.hasUrls) return
-                shared.addPendingFilePaths(UiText.localFilesOf(dropEvent.urls))
+                shared.addPendingFilePaths(UiText.localPathsOf(dropEvent.urls))
                 dropEvent.acceptProposedAction()
             }
         }
