@@ -131,10 +131,15 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
             }
             reply(handle(*state_, match, request));
         };
-        if (forced && forced->delayMs > 0)
+        if (forced && forced->delayMs > 0 && forced->status == 0 && forced->answerOnArrival) {
+            QTimer::singleShot(
+                forced->delayMs, this,
+                [reply = logged, response = handle(*state_, match, request)] { reply(response); });
+        } else if (forced && forced->delayMs > 0) {
             QTimer::singleShot(forced->delayMs, this, answer);
-        else
+        } else {
             answer();
+        }
     });
 }
 

@@ -44,6 +44,9 @@ struct ForcedRoute {
     QByteArray contentType = "text/plain; charset=utf-8";
     int delayMs = 0;
     int count = -1;  // how many requests it applies to; -1 for all
+    // With status 0: the real answer is made on arrival and only its sending waits, as on a slow
+    // network; otherwise it is made when the delay ends.
+    bool answerOnArrival = false;
 };
 
 // The reference chat server: REST under api/, the SignalR JSON hub at hubs/chat, and, when

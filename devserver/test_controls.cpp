@@ -60,6 +60,7 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
         rule.status = intField(body, "status", 0);
         rule.delayMs = intField(body, "delayMs", 0);
         rule.count = intField(body, "count", -1);
+        rule.answerOnArrival = body.value("answerOnArrival").toBool();
         if (body.value("html").toBool()) {
             rule.body = kBadGatewayPage;
             rule.contentType = "text/html";

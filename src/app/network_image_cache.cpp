@@ -74,8 +74,17 @@ public:
     QString errorString() const override { return m_error; }
     // Called with the hand-off locked.
     void deliver(QImage image, QString error) {
+        m_handoff->response = nullptr;
         m_image = std::move(image);
         m_error = std::move(error);
+        emit finished();
+    }
+    // The engine lets a response go only after its finished(), also when it no longer wants it;
+    // one whose picture never comes would otherwise stay for good.
+    void cancel() override {
+        QMutexLocker lock(&m_handoff->mutex);
+        if (m_handoff->response != this) return;
+        m_handoff->response = nullptr;
         emit finished();
     }
 

@@ -1,6 +1,5 @@
 #include "services/http_client.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,6 +46,30 @@ bool isLoopback(const QString& host) {
 
 }  // namespace
 
+// Waits for a reply's end and resumes from the event loop, as a queued signal would. The pending
+// resumption dies with the reply, so a client going away resumes its waiters itself.
+class HttpClient::ReplyEnd {
+public:
+    ReplyEnd(HttpClient& client, QNetworkReply* reply) : m_client(client), m_reply(reply) {}
+    bool await_ready() const { return m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        m_client.m_waiting.insert(m_reply, waiter);
+        HttpClient* client = &m_client;
+        QNetworkReply* reply = m_reply;
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply,
+            [client, reply] {
+                if (const std::coroutine_handle<> h = client->m_waiting.take(reply)) h.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const {}
+
+private:
+    HttpClient& m_client;
+    QNetworkReply* m_reply;
+};
+
 HttpClient::HttpClient(QUrl baseUrl, HttpTimeouts timeouts, bool allowPlainHttpToLoopback,
                        QObject* parent)
     : QObject(parent),
@@ -58,7 +81,11 @@ HttpClient::HttpClient(QUrl baseUrl, HttpTimeouts timeouts, bool allowPlainHttpT
 }
 
 HttpClient::~HttpClient() {
+    m_closing = true;
     abortAll();
+    // The replies die with the network manager right after this, and their queued ends with them.
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const std::coroutine_handle<> waiter : waiting) waiter.resume();
 }
 
 QUrl HttpClient::resolve(const QString& path, const QUrlQuery& query) const {
@@ -86,6 +113,7 @@ void HttpClient::abortAll() {
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    if (m_closing) throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}});
     const QUrl url = resolve(request.path, request.query);
     if (!transportAllowed(url)) {
         // Never send a token in the clear to another machine.
@@ -151,7 +179,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         watchdog.start(m_timeouts.sendMs);
     });
 
-    if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+    co_await ReplyEnd(*this, reply);
     watchdog.stop();
     if (!guard) throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}});
     m_inFlight.remove(reply);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
+#include <coroutine>
 #include <optional>
 
 #include "services/api_exception.h"
@@ -26,7 +28,8 @@ public:
     ~HttpClient() override;
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
-    // Aborts every request in flight; each fails as cancelled.
+    // Aborts every request in flight; each fails as cancelled. Going away does the same, and
+    // resumes the waiting senders before the replies are gone.
     void abortAll();
 
     // Authorities trusted beside the system's (a development server's own); verification stays on.
@@ -36,6 +39,8 @@ public:
     QUrl resolve(const QString& path, const QUrlQuery& query = {}) const;
 
 private:
+    class ReplyEnd;
+
     bool transportAllowed(const QUrl& url) const;
 
     QUrl m_baseUrl;
@@ -43,5 +48,7 @@ private:
     bool m_allowPlainHttpToLoopback;
     QNetworkAccessManager* m_network;
     QSet<QNetworkReply*> m_inFlight;
+    QHash<QNetworkReply*, std::coroutine_handle<>> m_waiting;
+    bool m_closing = false;
     std::optional<QSslConfiguration> m_tls;
 };

@@ -156,6 +156,7 @@ QCoro::Task<void> ChatVM::loadMessages() {
         mergeOutbox();
     }
     m_fetchingLatest = true;
+    m_arrivedWhileFetching.clear();
     std::optional<QString> failure;
     QList<MessageDto> page;
     try {
@@ -171,6 +172,15 @@ QCoro::Task<void> ChatVM::loadMessages() {
         co_return;
     }
     const bool full = page.size() == MessageRepository::kPageSize;
+    // What came in live while the page was on its way is newer than it: kept after it.
+    const QSet<QString> arrived = std::exchange(m_arrivedWhileFetching, {});
+    if (!arrived.isEmpty()) {
+        QSet<QString> pageIds;
+        for (const MessageDto& m : std::as_const(page)) pageIds.insert(m.id);
+        for (const MessageDto& m : std::as_const(m_state.messages)) {
+            if (!m.sendStatus && arrived.contains(m.id) && !pageIds.contains(m.id)) page.append(m);
+        }
+    }
     publish({.messages = std::move(page), .hasMore = full});
     mergeOutbox();
     if (m_state.isSearching && !m_state.searchQuery.trimmed().isEmpty())
@@ -462,6 +472,7 @@ void ChatVM::onMessageReceived(const MessageDto& message) {
     next.append(message);
     changes.messages = std::move(next);
     publish(std::move(changes), unchanged);
+    if (m_fetchingLatest) m_arrivedWhileFetching.insert(message.id);
     if (!own && m_hub) m_hub->markRead(m_id);
 }
 

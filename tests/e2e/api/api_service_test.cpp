@@ -158,6 +158,30 @@ TEST_F(ApiFixture, FailuresBecomeTheMessagesUsersSee) {
     EXPECT_EQ(failureOf(api->send(get("api/conversations")), fallback), fallback);
 }
 
+TEST_F(ApiFixture, RequestsWaitingWhenTheClientGoesAwayEndAsCancelled) {
+    // The answer's queued resumption dies with the reply: without care these senders would hang
+    // forever, and their frames leak.
+    for (const bool disposedFirst : {false, true}) {
+        makeClient(server->url());
+        signIn();
+        server->resetRequestCounts();
+        server->forceRoute({"api/conversations", "GET", 200, "[]", "application/json", 5000, 1});
+        std::optional<HttpError::Kind> end;
+        [](ApiFixture* f, std::optional<HttpError::Kind>* end) -> QCoro::Task<void> {
+            try {
+                co_await f->api->send(f->get(QStringLiteral("api/conversations")));
+            } catch (const HttpClientError& e) {
+                *end = e.error().kind;
+            }
+        }(this, &end);
+        ASSERT_TRUE(waitUntil([&] { return server->requestCount("GET api/conversations") == 1; }));
+        if (disposedFirst) api->dispose();
+        auth.reset();
+        api.reset();
+        EXPECT_EQ(end, std::optional(HttpError::Kind::Cancelled)) << disposedFirst;
+    }
+}
+
 TEST_F(ApiFixture, ListReaderToleratesEmptyAnswersAndRejectsOtherShapes) {
     signIn();
     server->forceRoute({"api/conversations", "GET", 200, "", "application/json", 0, 1});

@@ -1,5 +1,6 @@
 // An open chat that was cut off catches up on everything it missed: more than one page of
-// messages, and also when the first catch-up request fails.
+// messages, and also when the first catch-up request fails. A chat opening keeps what arrives
+// while its first page is on its way.
 #include <QAbstractItemModelTester>
 
 #include "../state/two_clients_fixture.h"
@@ -93,6 +94,25 @@ TEST_F(CatchUp, AFailedCatchUpIsTriedAgainAndStillFillsTheWholeGap) {
         << textsOf(chat->state().messages, "away ").size() << " of " << expected.size();
     EXPECT_GE(server->requestCount(QStringLiteral("GET api/conversations/{id}/messages")), 2);
     EXPECT_FALSE(chat->state().error.has_value());
+}
+
+TEST_F(TwoClients, AMessageArrivingWhileAChatFirstLoadsIsKept) {
+    ASSERT_TRUE(loadList(*b));
+    const QString pageRoute = QStringLiteral("api/conversations/{id}/messages");
+    // The newest page is made before the message is sent, and reaches b after its live copy.
+    server->forceRoute({pageRoute, "GET", 0, {}, {}, 800, 1, true});
+    server->resetRequestCounts();
+    ChatVM* chat = b->core->viewModels().acquire<ChatVM>(directId);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount("GET " + pageRoute) == 1; }));
+    const QString live = QStringLiteral("live during the first load");
+    ASSERT_TRUE(await(a->core->hub().sendMessage(SendMessageRequest::text(directId, live))));
+    ASSERT_TRUE(waitUntil([&] { return !textsOf(chat->state().messages, live).isEmpty(); }));
+    ASSERT_TRUE(chat->isFetchingLatest()) << "the page came too early to show anything";
+    ASSERT_TRUE(waitUntil([&] { return !chat->isLoading() && !chat->isFetchingLatest(); }));
+    EXPECT_EQ(textsOf(chat->state().messages, live), QStringList{live});
+    EXPECT_EQ(chat->state().messages.last().content, live);
+    b->core->viewModels().release<ChatVM>(directId);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -155,6 +156,33 @@ TEST_F(NetworkImageCacheTest, SourceCarriesAnyAddressAndShape) {
     EXPECT_EQ(NetworkImageCache::requestFromId(cache.source(url, -1).mid(12)).cornerRadius, -1);
     EXPECT_FALSE(NetworkImageCache::requestFromId(cache.source(url).mid(12)).rounded);
     EXPECT_EQ(cache.source(QString()), QString());
+}
+
+TEST_F(NetworkImageCacheTest, ProviderResponsesFinishOnceWhetherServedOrCancelled) {
+    auto cache = std::make_shared<NetworkImageCache>(base, disk.path(), true);
+    NetworkImageProvider provider(cache);
+    const auto request = [&](const QString& url) {
+        return std::unique_ptr<QQuickImageResponse>(
+            provider.requestImageResponse(cache->source(url).mid(12), QSize()));
+    };
+
+    // Its picture never comes: the engine still needs finished() to let it go.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const auto pending =
+        request(QStringLiteral("http://127.0.0.1:%1/late.png").arg(silent.serverPort()));
+    QSignalSpy pendingEnds(pending.get(), &QQuickImageResponse::finished);
+    ASSERT_TRUE(korvi::test::waitUntil([&] { return silent.hasPendingConnections(); }));
+    pending->cancel();
+    pending->cancel();
+    EXPECT_EQ(pendingEnds.count(), 1);
+
+    const auto served = request(server.url(QStringLiteral("a.png")));
+    QSignalSpy servedEnds(served.get(), &QQuickImageResponse::finished);
+    ASSERT_TRUE(korvi::test::waitUntil([&] { return servedEnds.count() == 1; }));
+    served->cancel();
+    EXPECT_EQ(servedEnds.count(), 1);
+    EXPECT_EQ(served->errorString(), QString());
 }
 
 // The current user's avatar change reaches the cache through the core's evictor.
