@@ -8,6 +8,7 @@
 
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "repositories/conversation_repository.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
 #include "test_support.h"
@@ -27,6 +28,11 @@ protected:
         vm = core->conversationList();
         tester = std::make_unique<QAbstractItemModelTester>(
             vm->filteredModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    void TearDown() override {
+        // The list's own cache read, started with it, ends first: cut off mid-way, its
+        // coroutines would wait for good on a database that is gone.
+        korvi::test::await(core->conversations().cached());
     }
 
     static MessageDto message(const QString& conversationId, const QString& senderId,
