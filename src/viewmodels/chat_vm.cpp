@@ -472,7 +472,7 @@ void ChatVM::onMessageReceived(const MessageDto& message) {
     next.append(message);
     changes.messages = std::move(next);
     publish(std::move(changes), unchanged);
-    if (m_fetchingLatest) m_arrivedWhileFetching.insert(message.id);
+    if (m_fetchingLatest && !m_catchingUp) m_arrivedWhileFetching.insert(message.id);
     if (!own && m_hub) m_hub->markRead(m_id);
 }
 

@@ -266,7 +266,7 @@ private:
     bool m_typingAnnounced = false;
     QString m_preEditText;
     bool m_fetchingLatest = false;
-    QSet<QString> m_arrivedWhileFetching;  // live messages the latest page may predate
+    QSet<QString> m_arrivedWhileFetching;  // live messages the first page may predate
     bool m_offlinePageInFlight = false;
     bool m_cacheExhausted = false;
     QHash<QString, int> m_shownIds;  // id to how many shown messages carry it
