@@ -172,15 +172,7 @@ QCoro::Task<void> ChatVM::loadMessages() {
         co_return;
     }
     const bool full = page.size() == MessageRepository::kPageSize;
-    // What came in live while the page was on its way is newer than it: kept after it.
-    const QSet<QString> arrived = std::exchange(m_arrivedWhileFetching, {});
-    if (!arrived.isEmpty()) {
-        QSet<QString> pageIds;
-        for (const MessageDto& m : std::as_const(page)) pageIds.insert(m.id);
-        for (const MessageDto& m : std::as_const(m_state.messages)) {
-            if (!m.sendStatus && arrived.contains(m.id) && !pageIds.contains(m.id)) page.append(m);
-        }
-    }
+    page.append(arrivedSince(page));
     publish({.messages = std::move(page), .hasMore = full});
     mergeOutbox();
     if (m_state.isSearching && !m_state.searchQuery.trimmed().isEmpty())
@@ -201,6 +193,19 @@ QCoro::Task<void> ChatVM::loadPinned() {
     if (!self || !pinned) co_return;
     // Runs beside the message load: its failure text must stay.
     publish({.error = m_state.error, .pinnedMessages = std::move(*pinned)});
+}
+
+QList<MessageDto> ChatVM::arrivedSince(const QList<MessageDto>& page) {
+    // What came in live while the page was on its way is newer than it: kept after it.
+    const QSet<QString> arrived = std::exchange(m_arrivedWhileFetching, {});
+    QList<MessageDto> out;
+    if (arrived.isEmpty()) return out;
+    QSet<QString> pageIds;
+    for (const MessageDto& m : page) pageIds.insert(m.id);
+    for (const MessageDto& m : std::as_const(m_state.messages)) {
+        if (!m.sendStatus && arrived.contains(m.id) && !pageIds.contains(m.id)) out.append(m);
+    }
+    return out;
 }
 
 std::optional<QDateTime> ChatVM::newestConfirmedTime() const {
@@ -243,6 +248,7 @@ QCoro::Task<void> ChatVM::catchUp() {
     loadPinned();
     m_cacheExhausted = false;
     m_fetchingLatest = true;
+    m_arrivedWhileFetching.clear();
     m_catchingUp = true;
     std::optional<QList<MessageDto>> missed;
     QString failure;
@@ -270,32 +276,21 @@ QCoro::Task<void> ChatVM::catchUp() {
     if (fresh.isEmpty()) co_return;
 
     const QDateTime oldestFresh = fresh.first().sentAt;
-    const QDateTime newestFresh = fresh.last().sentAt;
-    QSet<QString> freshIds;
-    for (const MessageDto& m : std::as_const(fresh)) freshIds.insert(m.id);
     QList<MessageDto> older;
-    QList<MessageDto> arrivedSince;
     QList<MessageDto> optimistic;
     for (const MessageDto& m : std::as_const(m_state.messages)) {
         if (m.sendStatus)
             optimistic.append(m);
         else if (m.sentAt < oldestFresh)
             older.append(m);
-        else if (m.sentAt > newestFresh && !freshIds.contains(m.id))
-            // Came in live while the page was on its way: newer than the page, so kept after it.
-            arrivedSince.append(m);
     }
+    fresh.append(arrivedSince(fresh));
     for (const MessageDto& m : std::as_const(fresh)) {
-        const int twin = _sentLocalIndex(optimistic, m);
-        if (twin >= 0) optimistic.removeAt(twin);
-    }
-    for (const MessageDto& m : std::as_const(arrivedSince)) {
         const int twin = _sentLocalIndex(optimistic, m);
         if (twin >= 0) optimistic.removeAt(twin);
     }
     QList<MessageDto> next = std::move(older);
     next.append(fresh);
-    next.append(arrivedSince);
     next.append(optimistic);
     publish({.messages = std::move(next)});
     mergeOutbox();
@@ -472,7 +467,7 @@ void ChatVM::onMessageReceived(const MessageDto& message) {
     next.append(message);
     changes.messages = std::move(next);
     publish(std::move(changes), unchanged);
-    if (m_fetchingLatest && !m_catchingUp) m_arrivedWhileFetching.insert(message.id);
+    if (m_fetchingLatest) m_arrivedWhileFetching.insert(message.id);
     if (!own && m_hub) m_hub->markRead(m_id);
 }
 

@@ -217,6 +217,9 @@ private:
     // nothing when a page could not come from the server.
     QCoro::Task<std::optional<QList<MessageDto>>> fetchMissed(QString id);
     std::optional<QDateTime> newestConfirmedTime() const;
+    // The shown messages that arrived live while `page` was fetched and are not in it; forgets
+    // them.
+    QList<MessageDto> arrivedSince(const QList<MessageDto>& page);
     void mergeOutbox();
     void endTyping();
     void reportProgress(qint64 sent, qint64 total);
@@ -266,7 +269,7 @@ private:
     bool m_typingAnnounced = false;
     QString m_preEditText;
     bool m_fetchingLatest = false;
-    QSet<QString> m_arrivedWhileFetching;  // live messages the first page may predate
+    QSet<QString> m_arrivedWhileFetching;  // live messages the page being fetched may predate
     bool m_offlinePageInFlight = false;
     bool m_cacheExhausted = false;
     QHash<QString, int> m_shownIds;  // id to how many shown messages carry it

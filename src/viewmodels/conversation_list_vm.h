@@ -66,9 +66,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask join(const QString& sourceType, const QString& sourceCode);
     Q_INVOKABLE QCoro::QmlTask create(const QString& name, const QStringList& memberIds);
 
-    // Direct conversations with a last message, newest message first (the pickers' recent people).
     // The direct conversation with a user, found or made: {ok, error, conversation}.
     Q_INVOKABLE QCoro::QmlTask openDirect(const QString& userId);
+    // Direct conversations with a last message, newest message first (the pickers' recent people).
     Q_INVOKABLE QVariantList recentDirectConversations() const;
 
     // The list's record with that id.
