@@ -9,7 +9,6 @@
 #include "services/session.h"
 #include "services/signalr_service.h"
 #include "utils/log_categories.h"
-#include "utils/search_text.h"
 #include "viewmodels/failure_text.h"
 
 ConversationListVM::ConversationListVM(AppSession& session, ApiService& api, SignalRService& hub,
@@ -72,43 +71,26 @@ void ConversationListVM::publish(ConversationListState::Changes changes) {
     // A change that passes a list has changed it: comparing whole lists on every hub event
     // would cost more than the event itself.
     const bool listGiven = changes.conversations.has_value();
+    const bool searchGiven = changes.searchText.has_value();
     m_state = m_state.copyWith(std::move(changes));
-    if (m_persisting && listGiven) m_conversations.save(m_state.conversations);
-    m_filteredModel.setRows(m_state.filtered);
-    QList<ConversationDto> direct, groups;
-    for (const ConversationDto& c : m_state.filtered)
-        (c.type == ConversationType::Group ? groups : direct).append(c);
-    m_directModel.setRows(direct);
-    m_groupModel.setRows(groups);
-    Q_EMIT stateChanged();
+    if (listGiven || searchGiven) refilter(!listGiven);
+    if (listGiven) {
+        announce();
+    } else {
+        Q_EMIT stateChanged();
+    }
 }
 
 bool ConversationListVM::updateConversation(const QString& id,
                                             const std::function<void(ConversationDto&)>& change) {
     const int i = indexOf(id);
     if (i < 0) return false;
-    QList<ConversationDto> list = m_state.conversations;
-    change(list[i]);
-    publishList(std::move(list));
+    const Placement before = placementOf(m_state.conversations[i]);
+    change(m_state.conversations[i]);
+    m_state.error.reset();
+    rowChanged(i, before);
+    announce();
     return true;
-}
-
-void ConversationListVM::publishList(QList<ConversationDto> conversations) {
-    ConversationListState::Changes changes;
-    changes.filtered = _applyFilter(conversations, m_state.searchText);
-    changes.conversations = std::move(conversations);
-    publish(std::move(changes));
-}
-
-QList<ConversationDto> ConversationListVM::_applyFilter(const QList<ConversationDto>& conversations,
-                                                        const QString& searchText) const {
-    QList<ConversationDto> pinned;
-    QList<ConversationDto> others;
-    for (const ConversationDto& c : conversations) {
-        if (!c.lastMessage || !search_text::searchMatches(c.name, searchText)) continue;
-        (c.isPinned ? pinned : others).append(c);
-    }
-    return pinned + others;
 }
 
 QCoro::Task<void> ConversationListVM::loadCache() {
@@ -119,7 +101,6 @@ QCoro::Task<void> ConversationListVM::loadCache() {
     m_persisting = true;
     ConversationListState::Changes changes;
     changes.isLoading = false;
-    changes.filtered = _applyFilter(cached, m_state.searchText);
     changes.conversations = std::move(cached);
     publish(std::move(changes));
 }
@@ -158,7 +139,6 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
     m_loadedFromServer = true;
     ConversationListState::Changes loaded;
     loaded.isLoading = false;
-    loaded.filtered = _applyFilter(list, m_state.searchText);
     loaded.conversations = std::move(list);
     publish(std::move(loaded));
 }
@@ -166,7 +146,6 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
 void ConversationListVM::search(const QString& text) {
     ConversationListState::Changes changes;
     changes.searchText = text;
-    changes.filtered = _applyFilter(m_state.conversations, text);
     publish(std::move(changes));
 }
 
@@ -196,13 +175,16 @@ void ConversationListVM::onMessageReceived(const MessageDto& message) {
         loadConversations(true);
         return;
     }
-    QList<ConversationDto> list = m_state.conversations;
-    ConversationDto c = list.takeAt(i);
+    QList<ConversationDto>& list = m_state.conversations;
+    const Placement before = placementOf(list[i]);
+    list.move(i, 0);
+    ConversationDto& c = list.first();
     c.lastMessage = message;
     const bool own = m_session && message.senderId == m_session->userId();
     if (!own && message.type != MessageType::System && c.id != m_openId) ++c.unreadCount;
-    list.prepend(std::move(c));
-    publishList(std::move(list));
+    m_state.error.reset();
+    rowMovedToFront(before);
+    announce();
 }
 
 void ConversationListVM::onMessageDeleted(const QString& conversationId, const QString& messageId) {
@@ -215,20 +197,22 @@ void ConversationListVM::onMessageDeleted(const QString& conversationId, const Q
 }
 
 void ConversationListVM::addOrUpdateConversation(const ConversationDto& conversation) {
-    QList<ConversationDto> list = m_state.conversations;
     const int i = indexOf(conversation.id);
     if (i < 0) {
-        list.prepend(conversation);
-    } else {
+        m_state.conversations.prepend(conversation);
+        m_state.error.reset();
+        rowMovedToFront(Placement{});
+        announce();
+        return;
+    }
+    updateConversation(conversation.id, [&conversation](ConversationDto& old) {
         ConversationDto next = conversation;
-        const ConversationDto& old = list[i];
         next.unreadCount = old.unreadCount;
         next.isPinned = old.isPinned;
         if (!next.lastMessage) next.lastMessage = old.lastMessage;
         if (!next.muteEndsAt) next.muteEndsAt = old.muteEndsAt;
-        list[i] = std::move(next);
-    }
-    publishList(std::move(list));
+        old = std::move(next);
+    });
 }
 
 void ConversationListVM::onLockChanged(const QString& conversationId, bool locked) {
@@ -238,9 +222,10 @@ void ConversationListVM::onLockChanged(const QString& conversationId, bool locke
 void ConversationListVM::removeConversation(const QString& id) {
     const int i = indexOf(id);
     if (i >= 0) {
-        QList<ConversationDto> list = m_state.conversations;
-        list.removeAt(i);
-        publishList(std::move(list));
+        m_state.conversations.removeAt(i);
+        m_state.error.reset();
+        refilter(true);
+        announce();
     }
     m_messages.removeConversation(id);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -107,14 +108,34 @@ Q_SIGNALS:
     void openConversationChanged();
 
 private:
+    // Where a conversation stands in the filtered rows, taken before it changes.
+    struct Placement {
+        bool shown = false;
+        bool pinned = false;
+        ConversationType type = ConversationType::Direct;
+    };
+
     QCoro::Task<QVariantMap> answer(std::function<QCoro::Task<QVariant>()> call);
     void publish(ConversationListState::Changes changes);
-    // Changes one conversation of the list and publishes; false when it is not in the list.
+    // Changes one conversation of the list in place and publishes; false when it is not there.
     bool updateConversation(const QString& id, const std::function<void(ConversationDto&)>& change);
-    // Publishes a changed list and filters it again.
-    void publishList(QList<ConversationDto> conversations);
     QList<ConversationDto> _applyFilter(const QList<ConversationDto>& conversations,
                                         const QString& searchText) const;
+
+    // The filtered rows follow the list by the least work each change needs.
+    bool passes(const ConversationDto& c) const;
+    Placement placementOf(const ConversationDto& c) const;
+    const QString& foldedName(const QString& name) const;
+    // Filters the whole list again; `sameRecords` when only the filter changed.
+    void refilter(bool sameRecords);
+    // The conversation at `i` changed without moving.
+    void rowChanged(int i, Placement before);
+    // The conversation now at the front of the list came from elsewhere (or is new).
+    void rowMovedToFront(Placement before);
+    ConversationListModel& typedModel(ConversationType type);
+    // Writes the list to the cache and tells listeners; the cache write is taken once per
+    // event-loop turn, so a burst of hub events copies the list once.
+    void announce();
     QCoro::Task<void> loadCache();
     void onMessageReceived(const MessageDto& message);
     void onMessageDeleted(const QString& conversationId, const QString& messageId);
@@ -133,5 +154,8 @@ private:
     QString m_openId;
     bool m_loadedFromServer = false;
     bool m_persisting = false;
+    bool m_savePending = false;
+    QString m_foldedQuery;
+    mutable QHash<QString, QString> m_foldedNames;  // name to folded name, kept between searches
     QList<QMetaObject::Connection> m_subscriptions;
 };

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <algorithm>
+#include <utility>
 
 // The non-template part of `RecordListModel`: the row count for QML.
 class RecordListModelBase : public QAbstractListModel {
@@ -22,106 +23,225 @@ Q_SIGNALS:
 
 // A list model over value records, each with a unique key. `setRows` reaches the new list by row
 // removals, moves, insertions and dataChanged only, never a reset, so views keep their scroll
-// position and current item.
+// position and current item. Owners that know what changed use the in-place operations instead
+// (`replaceAt`, `moveRow`, `insertAt`, `removeAt`), which cost no comparison of the whole list.
+//
+// Scattered removals and insertions (a search filter) run over a gap in the storage: rows before
+// the gap are final, rows after it are not yet moved, and every row a view reads while a change
+// is signalled is found through the gap. Each change then moves every record at most once,
+// instead of shifting the tail once per run.
 template <typename T>
 class RecordListModel : public RecordListModelBase {
 public:
     using RecordListModelBase::RecordListModelBase;
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_rows.size());
+        return parent.isValid() ? 0 : int(m_rows.size() - m_gapSize);
     }
-    const QList<T>& rows() const { return m_rows; }
+    // The rows as shown; never called while a change is being signalled.
+    const QList<T>& rows() const {
+        Q_ASSERT(m_gapSize == 0);
+        return m_rows;
+    }
     const T* rowAt(int row) const {
-        return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+        if (row < 0 || row >= rowCount()) return nullptr;
+        return &m_rows[row < m_gapAt ? row : row + m_gapSize];
     }
 
     // `unchangedHead` is how many leading rows the caller knows to be the same in `next` as
-    // shown (one row appended to a long list): they are neither compared nor signalled.
-    void setRows(const QList<T>& next, qsizetype unchangedHead = 0) {
+    // shown (one row appended to a long list): they are neither compared nor signalled. With
+    // `sameRecords`, a row whose key is shown already is known to be unchanged (a new filter
+    // over the same records) and is not compared either.
+    void setRows(const QList<T>& next, qsizetype unchangedHead = 0, bool sameRecords = false) {
+        m_sameRecords = sameRecords;
         const qsizetype before = m_rows.size();
         const qsizetype common = std::min(before, next.size());
-        const QList<T>& rows = m_rows;
         Q_ASSERT(unchangedHead >= 0 && unchangedHead <= common);
         // Rows whose keys stay in place at either end are only compared: the usual change (a row
         // added, changed or removed near one end of a long list) then costs one pass and no
         // hashing. Only the rows between them are diffed by key.
         qsizetype head = std::clamp<qsizetype>(unchangedHead, 0, common);
         for (; head < common; ++head) {
-            if (rows[head] == next[head]) continue;
-            if (keyOf(rows[head]) != keyOf(next[head])) break;
-            replaceRow(int(head), next[head]);
+            if (keyOf(m_rows[head]) != keyOf(next[head])) break;
+            setRow(int(head), next[head]);
         }
         qsizetype tail = 0;
         for (; tail < common - head; ++tail) {
             const qsizetype at = before - 1 - tail;
             const T& now = next[next.size() - 1 - tail];
-            if (rows[at] == now) continue;
-            if (keyOf(rows[at]) != keyOf(now)) break;
-            replaceRow(int(at), now);
+            if (keyOf(m_rows[at]) != keyOf(now)) break;
+            setRow(int(at), now);
         }
         if (head < before - tail || head < next.size() - tail)
-            diffMiddle(int(head), int(before - head - tail),
-                       next.mid(head, next.size() - head - tail));
+            diffMiddle(head, before - head - tail, next, head, next.size() - head - tail);
+        m_sameRecords = false;
         if (before != m_rows.size()) Q_EMIT countChanged();
+    }
+
+    // The row whose key is `key`, or -1.
+    int indexOfKey(const QString& key) const {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (keyOf(m_rows[i]) == key) return int(i);
+        }
+        return -1;
+    }
+    void replaceAt(int i, const T& value) {
+        if (i < 0 || i >= m_rows.size() || m_rows[i] == value) return;
+        replaceRow(i, value);
+    }
+    void moveRow(int from, int to) {
+        if (from == to || from < 0 || to < 0 || from >= m_rows.size() || to >= m_rows.size())
+            return;
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        m_rows.move(from, to);
+        endMoveRows();
+    }
+    void insertAt(int i, const T& value) {
+        i = std::clamp(i, 0, int(m_rows.size()));
+        beginInsertRows({}, i, i);
+        m_rows.insert(i, value);
+        endInsertRows();
+        Q_EMIT countChanged();
+    }
+    void removeAt(int i) {
+        if (i < 0 || i >= m_rows.size()) return;
+        beginRemoveRows({}, i, i);
+        m_rows.removeAt(i);
+        endRemoveRows();
+        Q_EMIT countChanged();
     }
 
 protected:
     virtual QString keyOf(const T& row) const = 0;
 
 private:
-    // Turns the `count` rows from `offset` into `next` by removals, moves and insertions.
-    void diffMiddle(int offset, int count, const QList<T>& next) {
-        const QStringList nextKeys = uniqueKeys(next);
+    // Turns the `count` rows from `offset` into the `nextCount` rows of `next` from `nextFrom`.
+    void diffMiddle(qsizetype offset, qsizetype count, const QList<T>& next, qsizetype nextFrom,
+                    qsizetype nextCount) {
+        const QStringList nextKeys = uniqueKeys(next, nextFrom, nextCount);
         const QSet<QString> wanted(nextKeys.cbegin(), nextKeys.cend());
+        QStringList keys = uniqueKeys(m_rows, offset, count);
+        removeUnwanted(offset, keys, wanted);
 
-        // Removals, as contiguous runs from the end.
-        QStringList keys = uniqueKeys(m_rows.mid(offset, count));
-        for (int end = int(keys.size()) - 1; end >= 0;) {
-            if (wanted.contains(keys[end])) {
-                --end;
-                continue;
-            }
-            int start = end;
-            while (start > 0 && !wanted.contains(keys[start - 1])) --start;
-            beginRemoveRows({}, offset + start, offset + end);
-            m_rows.remove(offset + start, end - start + 1);
-            keys.remove(start, end - start + 1);
-            endRemoveRows();
-            end = start - 1;
+        // The rows left keep their order in the new list (a filter widened or narrowed): the
+        // missing ones go in over a gap. Otherwise rows move one at a time.
+        const QSet<QString> present(keys.cbegin(), keys.cend());
+        qsizetype k = 0;
+        for (const QString& key : nextKeys) {
+            if (k < keys.size() && key == keys[k]) ++k;
         }
-
-        // Walk the new order: keep, move up or insert runs.
-        QSet<QString> present(keys.cbegin(), keys.cend());
+        if (k == keys.size()) {
+            insertMissing(offset, keys, nextKeys, present, next, nextFrom);
+            return;
+        }
         for (int i = 0; i < nextKeys.size();) {
+            const int at = int(offset) + i;
             if (i < keys.size() && keys[i] == nextKeys[i]) {
-                setRow(offset + i, next[i]);
+                setRow(at, next[nextFrom + i]);
                 ++i;
                 continue;
             }
             if (present.contains(nextKeys[i])) {
                 const int from = int(keys.indexOf(nextKeys[i], i));
-                beginMoveRows({}, offset + from, offset + from, {}, offset + i);
-                m_rows.move(offset + from, offset + i);
+                moveRow(int(offset) + from, at);
                 keys.move(from, i);
-                endMoveRows();
-                setRow(offset + i, next[i]);
+                setRow(at, next[nextFrom + i]);
                 ++i;
                 continue;
             }
             int end = i;
             while (end + 1 < nextKeys.size() && !present.contains(nextKeys[end + 1])) ++end;
-            beginInsertRows({}, offset + i, offset + end);
-            for (int k = i; k <= end; ++k) {
-                m_rows.insert(offset + k, next[k]);
-                keys.insert(k, nextKeys[k]);
+            beginInsertRows({}, at, int(offset) + end);
+            m_rows.insert(at, end - i + 1, T());
+            for (int n = i; n <= end; ++n) {
+                m_rows[offset + n] = next[nextFrom + n];
+                keys.insert(n, nextKeys[n]);
             }
             endInsertRows();
             i = end + 1;
         }
     }
+
+    // Removes the rows whose keys are not wanted, front to back over a gap; `keys` keeps the
+    // keys of the rows left.
+    void removeUnwanted(qsizetype offset, QStringList& keys, const QSet<QString>& wanted) {
+        qsizetype write = 0;  // rows before it are final
+        qsizetype read = 0;   // rows from it on are still where they were
+        const qsizetype count = keys.size();
+        bool removed = false;
+        while (read < count) {
+            if (wanted.contains(keys[read])) {
+                if (write != read) {
+                    m_rows[offset + write] = std::move(m_rows[offset + read]);
+                    keys[write] = std::move(keys[read]);
+                }
+                ++write;
+                ++read;
+                continue;
+            }
+            qsizetype end = read;
+            while (end < count && !wanted.contains(keys[end])) ++end;
+            m_gapAt = offset + write;
+            m_gapSize = read - write;
+            beginRemoveRows({}, int(offset + write), int(offset + write + end - read - 1));
+            m_gapSize = end - write;
+            read = end;
+            endRemoveRows();
+            removed = true;
+        }
+        if (removed || write != read) {
+            // Close the gap: the rows after the diffed range come down once.
+            const qsizetype gapEnd = offset + read;
+            std::move(m_rows.begin() + gapEnd, m_rows.end(), m_rows.begin() + offset + write);
+            m_rows.resize(m_rows.size() - (read - write));
+            keys.resize(write);
+        }
+        m_gapAt = 0;
+        m_gapSize = 0;
+    }
+
+    // Inserts the rows of `next` whose keys are not `present`, front to back over a gap; the
+    // present rows are already in the new order.
+    void insertMissing(qsizetype offset, QStringList& keys, const QStringList& nextKeys,
+                       const QSet<QString>& present, const QList<T>& next, qsizetype nextFrom) {
+        const qsizetype missing = nextKeys.size() - keys.size();
+        if (missing > 0) {
+            // Open a gap of `missing` rows at `offset`: the rows after it go up once.
+            const qsizetype oldSize = m_rows.size();
+            m_rows.resize(oldSize + missing);
+            std::move_backward(m_rows.begin() + offset, m_rows.begin() + oldSize, m_rows.end());
+        }
+        qsizetype gap = missing;
+        m_gapAt = offset;
+        m_gapSize = gap;
+        for (qsizetype i = 0; i < nextKeys.size();) {
+            const qsizetype at = offset + i;
+            if (present.contains(nextKeys[i])) {
+                if (gap > 0) m_rows[at] = std::move(m_rows[at + gap]);
+                m_gapAt = at + 1;
+                setRow(int(at), next[nextFrom + i]);
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end + 1 < nextKeys.size() && !present.contains(nextKeys[end + 1])) ++end;
+            const qsizetype run = end - i + 1;
+            beginInsertRows({}, int(at), int(offset + end));
+            for (qsizetype n = i; n <= end; ++n) m_rows[offset + n] = next[nextFrom + n];
+            gap -= run;
+            m_gapAt = offset + end + 1;
+            m_gapSize = gap;
+            endInsertRows();
+            i = end + 1;
+        }
+        Q_ASSERT(gap == 0);
+        m_gapAt = 0;
+        m_gapSize = 0;
+        keys = nextKeys;
+    }
+
     void setRow(int i, const T& value) {
-        if (m_rows[i] == value) return;
+        if (m_sameRecords || m_rows[i] == value) return;
         replaceRow(i, value);
     }
     void replaceRow(int i, const T& value) {
@@ -130,12 +250,13 @@ private:
         Q_EMIT dataChanged(at, at);
     }
     // Keys made unique by counting repeats, so a faulty list with a duplicate id still diffs.
-    QStringList uniqueKeys(const QList<T>& rows) const {
+    QStringList uniqueKeys(const QList<T>& rows, qsizetype from, qsizetype count) const {
         QStringList out;
-        out.reserve(rows.size());
+        out.reserve(count);
         QHash<QString, int> seen;
-        for (const T& row : rows) {
-            const QString key = keyOf(row);
+        seen.reserve(count);
+        for (qsizetype i = from; i < from + count; ++i) {
+            const QString key = keyOf(rows[i]);
             const int n = seen[key]++;
             out.append(n == 0 ? key : key + u'\x1f' + QString::number(n));
         }
@@ -143,4 +264,8 @@ private:
     }
 
     QList<T> m_rows;
+    // While a change is signalled: rows from `m_gapAt` on are stored `m_gapSize` further on.
+    qsizetype m_gapAt = 0;
+    qsizetype m_gapSize = 0;
+    bool m_sameRecords = false;
 };
