@@ -99,4 +99,69 @@ TEST(RecordListModel, RepeatedKeysAreKeptApart) {
     EXPECT_EQ(model.rows(), rows(QStringLiteral("ba")));
 }
 
+// A view that keeps its own copy of the rows from the signals alone, reading each row when it
+// is announced, as a list view does.
+class Mirror : public QObject {
+public:
+    explicit Mirror(RowModel& model) : m_model(model) {
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this](auto, int first, int last) {
+            for (int i = first; i <= last; ++i) rows.insert(i, read(i));
+        });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [this](auto, int first, int last) { rows.remove(first, last - first + 1); });
+        connect(&model, &QAbstractItemModel::rowsMoved, this,
+                [this](auto, int from, int, auto, int to) {
+                    rows.move(from, to > from ? to - 1 : to);
+                });
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& first, const QModelIndex& last) {
+                    for (int i = first.row(); i <= last.row(); ++i) rows[i] = read(i);
+                });
+    }
+    QList<Row> rows;
+
+private:
+    Row read(int i) const {
+        return {m_model.data(m_model.index(i), Qt::DisplayRole).toString(),
+                m_model.data(m_model.index(i), Qt::UserRole).toInt()};
+    }
+    RowModel& m_model;
+};
+
+// Random filters, reorders and value changes: what a view reads while each change is
+// signalled adds up to the model's own rows, whatever path the change took.
+TEST(RecordListModel, ViewsReadTheRightRowsDuringEveryChange) {
+    RowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Mirror mirror(model);
+    const QString universe = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    quint32 seed = 7;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        QList<Row> target;
+        for (const QChar c : universe) {
+            if (next(3) != 0) target.append({QString(c), int(next(2))});
+        }
+        const quint32 kind = next(4);
+        if (kind == 0) {
+            for (int k = 0; k < 3 && target.size() > 1; ++k)
+                target.move(int(next(quint32(target.size()))), int(next(quint32(target.size()))));
+        }
+        // Filters keep the records as they are.
+        const bool sameRecords = kind == 1;
+        if (sameRecords) {
+            for (Row& r : target) {
+                for (const Row& shown : model.rows())
+                    if (shown.id == r.id) r.value = shown.value;
+            }
+        }
+        model.setRows(target, 0, sameRecords);
+        ASSERT_EQ(model.rows(), target) << "step " << step;
+        ASSERT_EQ(mirror.rows, target) << "step " << step;
+    }
+}
+
 }  // namespace
