@@ -88,12 +88,53 @@ ChatVM::~ChatVM() {
     if (m_list) m_list->closeConversation(m_id);
 }
 
+namespace {
+bool hasOwnFrom(const QList<MessageDto>& list, qsizetype from, const QString& me) {
+    for (qsizetype i = from; i < list.size(); ++i) {
+        if (list[i].senderId == me) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void ChatVM::publish(ChatState::Changes changes, qsizetype unchangedHead) {
     const bool messagesChanged = changes.messages.has_value();
-    // The model still holds the messages shown before this change.
-    if (messagesChanged) account(m_model.rows(), *changes.messages, unchangedHead);
-    m_state = m_state.copyWith(std::move(changes));
+    // The model still holds the messages shown before this change. Only the rows after the
+    // unchanged head can hold a different last own message.
+    std::optional<std::optional<MessageDto>> ownBefore;
+    if (messagesChanged) {
+        const QList<MessageDto>& shown = m_model.rows();
+        account(shown, *changes.messages, unchangedHead);
+        const QString me = userId();
+        if (hasOwnFrom(shown, unchangedHead, me) ||
+            hasOwnFrom(*changes.messages, unchangedHead, me)) {
+            ChatState shownState;
+            shownState.messages = shown;
+            ownBefore = shownState.lastOwnMessage(me);
+        }
+    }
+    ChatState before = std::exchange(m_state, m_state.copyWith(std::move(changes)));
     if (messagesChanged) m_model.setRows(m_state.messages, unchangedHead);
+    if (ownBefore && *ownBefore != m_state.lastOwnMessage(userId())) Q_EMIT lastOwnMessageChanged();
+    announce(before);
+}
+
+void ChatVM::announce(const ChatState& before) {
+    const ChatState& now = m_state;
+    if (before.conversation != now.conversation) Q_EMIT conversationChanged();
+    if (before.messageText != now.messageText) Q_EMIT messageTextChanged();
+    if (before.typingText != now.typingText) Q_EMIT typingTextChanged();
+    if (before.isLoading != now.isLoading || before.isLoadingOlder != now.isLoadingOlder ||
+        before.hasMore != now.hasMore || before.error != now.error)
+        Q_EMIT loadingChanged();
+    if (before.replyingTo != now.replyingTo || before.editing != now.editing) Q_EMIT replyChanged();
+    if (before.uploadProgress != now.uploadProgress) Q_EMIT uploadProgressChanged();
+    if (!before.pendingFiles.isSharedWith(now.pendingFiles)) Q_EMIT pendingFilesChanged();
+    if (before.pinnedMessages != now.pinnedMessages) Q_EMIT pinnedMessagesChanged();
+    if (before.isSearching != now.isSearching || before.searchQuery != now.searchQuery ||
+        before.searchResults != now.searchResults ||
+        before.searchCurrentIndex != now.searchCurrentIndex)
+        Q_EMIT searchChanged();
     Q_EMIT stateChanged();
 }
 

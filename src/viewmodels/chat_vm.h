@@ -46,28 +46,28 @@ class ChatVM : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString conversationId READ conversationId CONSTANT)
     Q_PROPERTY(ChatMessagesModel* messages READ messagesModel CONSTANT)
-    Q_PROPERTY(QVariant conversation READ conversationValue NOTIFY stateChanged)
-    Q_PROPERTY(bool isLocked READ isLocked NOTIFY stateChanged)
-    Q_PROPERTY(QString messageText READ messageText NOTIFY stateChanged)
-    Q_PROPERTY(QString typingText READ typingText NOTIFY stateChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
-    Q_PROPERTY(bool isLoadingOlder READ isLoadingOlder NOTIFY stateChanged)
-    Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ errorText NOTIFY stateChanged)
-    Q_PROPERTY(QVariant replyingTo READ replyingToValue NOTIFY stateChanged)
-    Q_PROPERTY(QVariant editing READ editingValue NOTIFY stateChanged)
-    Q_PROPERTY(QVariant uploadProgress READ uploadProgressValue NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList pendingFiles READ pendingFileValues NOTIFY stateChanged)
-    Q_PROPERTY(int pendingFileCount READ pendingFileCount NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList pinnedMessages READ pinnedMessageValues NOTIFY stateChanged)
-    Q_PROPERTY(QVariant lastOwnMessage READ lastOwnMessageValue NOTIFY stateChanged)
-    Q_PROPERTY(bool isSearching READ isSearching NOTIFY stateChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList searchResults READ searchResultValues NOTIFY stateChanged)
-    Q_PROPERTY(int searchCurrentIndex READ searchCurrentIndex NOTIFY stateChanged)
-    Q_PROPERTY(int currentMatchMessageIndex READ currentMatchMessageIndex NOTIFY stateChanged)
-    Q_PROPERTY(int searchTotal READ searchTotal NOTIFY stateChanged)
-    Q_PROPERTY(QString searchLabel READ searchLabel NOTIFY stateChanged)
+    Q_PROPERTY(QVariant conversation READ conversationValue NOTIFY conversationChanged)
+    Q_PROPERTY(bool isLocked READ isLocked NOTIFY conversationChanged)
+    Q_PROPERTY(QString messageText READ messageText NOTIFY messageTextChanged)
+    Q_PROPERTY(QString typingText READ typingText NOTIFY typingTextChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isLoadingOlder READ isLoadingOlder NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY loadingChanged)
+    Q_PROPERTY(QVariant replyingTo READ replyingToValue NOTIFY replyChanged)
+    Q_PROPERTY(QVariant editing READ editingValue NOTIFY replyChanged)
+    Q_PROPERTY(QVariant uploadProgress READ uploadProgressValue NOTIFY uploadProgressChanged)
+    Q_PROPERTY(QVariantList pendingFiles READ pendingFileValues NOTIFY pendingFilesChanged)
+    Q_PROPERTY(int pendingFileCount READ pendingFileCount NOTIFY pendingFilesChanged)
+    Q_PROPERTY(QVariantList pinnedMessages READ pinnedMessageValues NOTIFY pinnedMessagesChanged)
+    Q_PROPERTY(QVariant lastOwnMessage READ lastOwnMessageValue NOTIFY lastOwnMessageChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchChanged)
+    Q_PROPERTY(QVariantList searchResults READ searchResultValues NOTIFY searchChanged)
+    Q_PROPERTY(int searchCurrentIndex READ searchCurrentIndex NOTIFY searchChanged)
+    Q_PROPERTY(int currentMatchMessageIndex READ currentMatchMessageIndex NOTIFY searchChanged)
+    Q_PROPERTY(int searchTotal READ searchTotal NOTIFY searchChanged)
+    Q_PROPERTY(QString searchLabel READ searchLabel NOTIFY searchChanged)
 
 public:
     static constexpr int kTypingStopMs = 3000;
@@ -197,11 +197,26 @@ public:
     QList<MessageDto> _withoutSentLocal(QList<MessageDto> list, const MessageDto& message) const;
 
 Q_SIGNALS:
+    // Every change; C++ listeners take this one.
     void stateChanged();
+    // For QML, one per group of properties, so that a keystroke in the composer does not make
+    // the screen read the pinned messages, the pending files or the search results again.
+    void conversationChanged();
+    void messageTextChanged();
+    void typingTextChanged();
+    void loadingChanged();
+    void replyChanged();
+    void uploadProgressChanged();
+    void pendingFilesChanged();
+    void pinnedMessagesChanged();
+    void lastOwnMessageChanged();
+    void searchChanged();
 
 private:
     // `unchangedHead`: how many leading messages the change leaves as they were.
     void publish(ChatState::Changes changes, qsizetype unchangedHead = 0);
+    // Emits the signals of the property groups that differ between the two states.
+    void announce(const ChatState& before);
     // Keeps the shown ids and the count of optimistic messages for a change of the rows from
     // `from` on.
     void account(const QList<MessageDto>& before, const QList<MessageDto>& after, qsizetype from);

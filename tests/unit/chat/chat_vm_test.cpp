@@ -489,3 +489,48 @@ TEST_F(ChatSearchTest, TheCurrentMatchStaysOnItsMessageAfterPagingBack) {
     EXPECT_EQ(shown()[vm->currentMatchMessageIndex()].id, current);
     EXPECT_EQ(matchIds(), (QStringList{"m155", "m170", "m198"}));
 }
+
+// Each change tells only the screen properties it changed: a keystroke in the composer must not
+// make the screen read the pinned messages, pending files or search results again.
+TEST_F(ChatTest, EachChangeTellsOnlyItsOwnProperties) {
+    cache(chat_test::history(3));
+    ChatVM& chat = open();
+    struct Watch {
+        const char* name;
+        void (ChatVM::*signal)();
+    };
+    const QList<Watch> watched{{"messageText", &ChatVM::messageTextChanged},
+                               {"pinned", &ChatVM::pinnedMessagesChanged},
+                               {"pendingFiles", &ChatVM::pendingFilesChanged},
+                               {"search", &ChatVM::searchChanged},
+                               {"reply", &ChatVM::replyChanged},
+                               {"lastOwn", &ChatVM::lastOwnMessageChanged}};
+    const auto heard = [&](const std::function<void()>& change) {
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const Watch& w : watched) spies.push_back(std::make_unique<QSignalSpy>(&chat, w.signal));
+        change();
+        QStringList out;
+        for (qsizetype i = 0; i < watched.size(); ++i) {
+            if (!spies[i]->isEmpty()) out << QString::fromLatin1(watched[i].name);
+        }
+        return out;
+    };
+    EXPECT_EQ(heard([&] { chat.setMessageText(QStringLiteral("chào")); }),
+              QStringList{"messageText"});
+    EXPECT_EQ(heard([&] { chat.startSearch(); }), QStringList{"search"});
+    EXPECT_EQ(heard([&] { chat.setReply(chat.state().messages.first()); }), QStringList{"reply"});
+    EXPECT_EQ(heard([&] {
+                  Q_EMIT hub().messageReceived(chat_test::message(
+                      QStringLiteral("n1"), chat_test::kOther, QStringLiteral("mới"), 50));
+              }),
+              QStringList{});
+    EXPECT_EQ(heard([&] {
+                  Q_EMIT hub().messageReceived(chat_test::message(
+                      QStringLiteral("n2"), chat_test::kMe, QStringLiteral("của tôi"), 51));
+              }),
+              QStringList{"lastOwn"});
+    EXPECT_EQ(heard([&] { Q_EMIT hub().messageDeleted({chat_test::kConv, QStringLiteral("n2")}); }),
+              QStringList{"lastOwn"});
+    EXPECT_EQ(heard([&] { Q_EMIT hub().conversationLockChanged({chat_test::kConv, true}); }),
+              QStringList{"reply"});
+}
