@@ -82,7 +82,7 @@ QVariant ConversationDto::participantValues() const {
     return participants ? QVariant(qmlList(*participants)) : QVariant();
 }
 QVariant ConversationDto::lastMessageValue() const {
-    return qmlValue(lastMessage);
+    return lastMessage ? QVariant::fromValue(*lastMessage) : QVariant();
 }
 QVariant ConversationDto::muteEndsAtValue() const {
     return qmlValue(muteEndsAt);

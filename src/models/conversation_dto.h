@@ -9,6 +9,7 @@
 
 #include "models/message_dto.h"
 #include "models/model_enums.h"
+#include "models/shared_optional.h"
 #include "utils/json_utils.h"
 
 // A participant of a conversation, or a reader in message details.
@@ -54,7 +55,7 @@ public:
     QString avatarUrl;
     ConversationType type = ConversationType::Direct;
     std::optional<QList<MemberDto>> participants;
-    std::optional<MessageDto> lastMessage;
+    SharedOptional<MessageDto> lastMessage;
     int unreadCount = 0;
     bool isLocked = false;  // administrators closed the group: nothing may be sent into it
     std::optional<QDateTime> muteEndsAt;
