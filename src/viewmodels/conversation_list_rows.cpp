@@ -38,16 +38,19 @@ void putFirst(ConversationListModel& model, const ConversationDto& c, bool wasSh
 
 }  // namespace
 
-const QString& ConversationListVM::foldedName(const QString& name) const {
-    auto it = m_foldedNames.constFind(name);
-    if (it != m_foldedNames.cend()) return *it;
-    // Renamed conversations leave their old names behind; start over when they pile up.
-    if (m_foldedNames.size() > 2 * m_state.conversations.size() + 64) m_foldedNames.clear();
-    return *m_foldedNames.insert(name, search_text::foldForSearch(name));
+const QStringList& ConversationListVM::foldedNames() {
+    if (m_foldedNames.size() != m_state.conversations.size()) {
+        m_foldedNames.clear();
+        m_foldedNames.reserve(m_state.conversations.size());
+        for (const ConversationDto& c : std::as_const(m_state.conversations))
+            m_foldedNames.append(search_text::foldForSearch(c.name));
+    }
+    return m_foldedNames;
 }
 
 bool ConversationListVM::passes(const ConversationDto& c) const {
-    return c.lastMessage && (m_foldedQuery.isEmpty() || foldedName(c.name).contains(m_foldedQuery));
+    return c.lastMessage &&
+           (m_foldedQuery.isEmpty() || search_text::foldForSearch(c.name).contains(m_foldedQuery));
 }
 
 ConversationListVM::Placement ConversationListVM::placementOf(const ConversationDto& c) const {
@@ -61,10 +64,17 @@ ConversationListModel& ConversationListVM::typedModel(ConversationType type) {
 QList<ConversationDto> ConversationListVM::_applyFilter(const QList<ConversationDto>& conversations,
                                                         const QString& searchText) const {
     const QString query = search_text::foldForSearch(searchText.trimmed());
+    // The list's own names are folded once and kept beside it.
+    const bool kept =
+        &conversations == &m_state.conversations && m_foldedNames.size() == conversations.size();
     QList<ConversationDto> pinned;
     QList<ConversationDto> others;
-    for (const ConversationDto& c : conversations) {
-        if (!c.lastMessage || (!query.isEmpty() && !foldedName(c.name).contains(query))) continue;
+    for (qsizetype i = 0; i < conversations.size(); ++i) {
+        const ConversationDto& c = conversations[i];
+        if (!c.lastMessage) continue;
+        if (!query.isEmpty() &&
+            !(kept ? m_foldedNames[i] : search_text::foldForSearch(c.name)).contains(query))
+            continue;
         (c.isPinned ? pinned : others).append(c);
     }
     pinned.append(std::move(others));
@@ -73,6 +83,7 @@ QList<ConversationDto> ConversationListVM::_applyFilter(const QList<Conversation
 
 void ConversationListVM::refilter(bool sameRecords) {
     m_foldedQuery = search_text::foldForSearch(m_state.searchText.trimmed());
+    if (!m_foldedQuery.isEmpty()) foldedNames();
     m_state.filtered = _applyFilter(m_state.conversations, m_state.searchText);
     m_filteredModel.setRows(m_state.filtered, 0, sameRecords);
     QList<ConversationDto> direct, groups;

@@ -9,6 +9,7 @@
 #include "services/session.h"
 #include "services/signalr_service.h"
 #include "utils/log_categories.h"
+#include "utils/search_text.h"
 #include "viewmodels/failure_text.h"
 
 ConversationListVM::ConversationListVM(AppSession& session, ApiService& api, SignalRService& hub,
@@ -73,6 +74,7 @@ void ConversationListVM::publish(ConversationListState::Changes changes) {
     const bool listGiven = changes.conversations.has_value();
     const bool searchGiven = changes.searchText.has_value();
     m_state = m_state.copyWith(std::move(changes));
+    if (listGiven) m_foldedNames.clear();
     if (listGiven || searchGiven) refilter(!listGiven);
     if (listGiven) {
         announce();
@@ -87,6 +89,8 @@ bool ConversationListVM::updateConversation(const QString& id,
     if (i < 0) return false;
     const Placement before = placementOf(m_state.conversations[i]);
     change(m_state.conversations[i]);
+    if (i < m_foldedNames.size())
+        m_foldedNames[i] = search_text::foldForSearch(m_state.conversations[i].name);
     m_state.error.reset();
     rowChanged(i, before);
     announce();
@@ -178,6 +182,7 @@ void ConversationListVM::onMessageReceived(const MessageDto& message) {
     QList<ConversationDto>& list = m_state.conversations;
     const Placement before = placementOf(list[i]);
     list.move(i, 0);
+    if (i < m_foldedNames.size()) m_foldedNames.move(i, 0);
     ConversationDto& c = list.first();
     c.lastMessage = message;
     const bool own = m_session && message.senderId == m_session->userId();
@@ -200,6 +205,8 @@ void ConversationListVM::addOrUpdateConversation(const ConversationDto& conversa
     const int i = indexOf(conversation.id);
     if (i < 0) {
         m_state.conversations.prepend(conversation);
+        if (!m_foldedNames.isEmpty())
+            m_foldedNames.prepend(search_text::foldForSearch(conversation.name));
         m_state.error.reset();
         rowMovedToFront(Placement{});
         announce();
@@ -223,6 +230,7 @@ void ConversationListVM::removeConversation(const QString& id) {
     const int i = indexOf(id);
     if (i >= 0) {
         m_state.conversations.removeAt(i);
+        if (i < m_foldedNames.size()) m_foldedNames.removeAt(i);
         m_state.error.reset();
         refilter(true);
         announce();

@@ -125,7 +125,8 @@ private:
     // The filtered rows follow the list by the least work each change needs.
     bool passes(const ConversationDto& c) const;
     Placement placementOf(const ConversationDto& c) const;
-    const QString& foldedName(const QString& name) const;
+    // The folded names of the list, one per conversation in list order.
+    const QStringList& foldedNames();
     // Filters the whole list again; `sameRecords` when only the filter changed.
     void refilter(bool sameRecords);
     // The conversation at `i` changed without moving.
@@ -156,6 +157,7 @@ private:
     bool m_persisting = false;
     bool m_savePending = false;
     QString m_foldedQuery;
-    mutable QHash<QString, QString> m_foldedNames;  // name to folded name, kept between searches
+    // Beside the list while a search is on; emptied when the list is replaced.
+    QStringList m_foldedNames;
     QList<QMetaObject::Connection> m_subscriptions;
 };

@@ -97,6 +97,7 @@ public:
         endMoveRows();
     }
     void insertAt(int i, const T& value) {
+        if (indexOfKey(keyOf(value)) >= 0) m_keysUnique = false;
         i = std::clamp(i, 0, int(m_rows.size()));
         beginInsertRows({}, i, i);
         m_rows.insert(i, value);
@@ -118,22 +119,34 @@ private:
     // Turns the `count` rows from `offset` into the `nextCount` rows of `next` from `nextFrom`.
     void diffMiddle(qsizetype offset, qsizetype count, const QList<T>& next, qsizetype nextFrom,
                     qsizetype nextCount) {
-        const QStringList nextKeys = uniqueKeys(next, nextFrom, nextCount);
-        const QSet<QString> wanted(nextKeys.cbegin(), nextKeys.cend());
-        QStringList keys = uniqueKeys(m_rows, offset, count);
+        // With unique keys on both sides (the usual case), each key is hashed once.
+        QStringList nextKeys;
+        nextKeys.reserve(nextCount);
+        for (qsizetype i = nextFrom; i < nextFrom + nextCount; ++i) nextKeys.append(keyOf(next[i]));
+        QSet<QString> wanted(nextKeys.cbegin(), nextKeys.cend());
+        QStringList keys;
+        if (m_keysUnique && wanted.size() == nextKeys.size()) {
+            keys.reserve(count);
+            for (qsizetype i = offset; i < offset + count; ++i) keys.append(keyOf(m_rows[i]));
+        } else {
+            nextKeys = uniqueKeys(next, nextFrom, nextCount);
+            wanted = QSet<QString>(nextKeys.cbegin(), nextKeys.cend());
+            keys = uniqueKeys(m_rows, offset, count);
+        }
+        m_keysUnique = true;  // the rows end as `next`, made unique if they were not
         removeUnwanted(offset, keys, wanted);
 
         // The rows left keep their order in the new list (a filter widened or narrowed): the
         // missing ones go in over a gap. Otherwise rows move one at a time.
-        const QSet<QString> present(keys.cbegin(), keys.cend());
         qsizetype k = 0;
         for (const QString& key : nextKeys) {
             if (k < keys.size() && key == keys[k]) ++k;
         }
         if (k == keys.size()) {
-            insertMissing(offset, keys, nextKeys, present, next, nextFrom);
+            insertMissing(offset, keys, nextKeys, next, nextFrom);
             return;
         }
+        const QSet<QString> present(keys.cbegin(), keys.cend());
         for (int i = 0; i < nextKeys.size();) {
             const int at = int(offset) + i;
             if (i < keys.size() && keys[i] == nextKeys[i]) {
@@ -203,7 +216,7 @@ private:
     // Inserts the rows of `next` whose keys are not `present`, front to back over a gap; the
     // present rows are already in the new order.
     void insertMissing(qsizetype offset, QStringList& keys, const QStringList& nextKeys,
-                       const QSet<QString>& present, const QList<T>& next, qsizetype nextFrom) {
+                       const QList<T>& next, qsizetype nextFrom) {
         const qsizetype missing = nextKeys.size() - keys.size();
         if (missing > 0) {
             // Open a gap of `missing` rows at `offset`: the rows after it go up once.
@@ -214,17 +227,21 @@ private:
         qsizetype gap = missing;
         m_gapAt = offset;
         m_gapSize = gap;
+        // The rows present are a subsequence of the new list: a walk over both tells them apart.
+        qsizetype k = 0;
+        const auto present = [&](qsizetype i) { return k < keys.size() && nextKeys[i] == keys[k]; };
         for (qsizetype i = 0; i < nextKeys.size();) {
             const qsizetype at = offset + i;
-            if (present.contains(nextKeys[i])) {
+            if (present(i)) {
                 if (gap > 0) m_rows[at] = std::move(m_rows[at + gap]);
                 m_gapAt = at + 1;
                 setRow(int(at), next[nextFrom + i]);
                 ++i;
+                ++k;
                 continue;
             }
             qsizetype end = i;
-            while (end + 1 < nextKeys.size() && !present.contains(nextKeys[end + 1])) ++end;
+            while (end + 1 < nextKeys.size() && !present(end + 1)) ++end;
             const qsizetype run = end - i + 1;
             beginInsertRows({}, int(at), int(offset + end));
             for (qsizetype n = i; n <= end; ++n) m_rows[offset + n] = next[nextFrom + n];
@@ -245,6 +262,7 @@ private:
         replaceRow(i, value);
     }
     void replaceRow(int i, const T& value) {
+        if (m_keysUnique && keyOf(m_rows[i]) != keyOf(value)) m_keysUnique = false;
         m_rows[i] = value;
         const QModelIndex at = index(i);
         Q_EMIT dataChanged(at, at);
@@ -268,4 +286,5 @@ private:
     qsizetype m_gapAt = 0;
     qsizetype m_gapSize = 0;
     bool m_sameRecords = false;
+    bool m_keysUnique = true;  // no two rows share a key
 };
