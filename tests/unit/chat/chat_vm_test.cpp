@@ -58,7 +58,7 @@ TEST_F(ChatTest, NothingCachedAndAnUnreachableServerShowTheFailureTextAndWhatIsQ
     outbox().enqueue(outboxItem(kElsewhere, QStringLiteral("nơi khác")));
     ChatVM& chat = open();
     EXPECT_EQ(chat.errorText(), kUnreachable);
-    EXPECT_EQ(ids(shown()), QStringList{"local-" + mine.clientId});
+    ASSERT_EQ(ids(shown()), QStringList{"local-" + mine.clientId});
     EXPECT_EQ(shown().first().sendStatus, MessageSendStatus::Sending);
 }
 
