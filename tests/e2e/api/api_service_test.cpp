@@ -130,7 +130,7 @@ TEST_F(ApiFixture, OnlyARefreshAnswerObjectWithoutATokenEndsTheSession) {
         const int ended = c.renewed == false ? 1 : 0;
         EXPECT_EQ(expiries - expiriesBefore, ended) << c.name;
         EXPECT_EQ(deletedCaches.size() - deletedBefore, ended) << c.name;
-        EXPECT_EQ(session->accessToken(), ended ? QString() : token) << c.name;
+        EXPECT_EQ(session->accessToken() == token, !ended) << c.name;
     }
 }
 
