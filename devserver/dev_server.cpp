@@ -253,6 +253,10 @@ int DevServer::silenceUser(const QString& userId, bool silenced) {
     return hub_->silence(userId, silenced);
 }
 
+int DevServer::stallUser(const QString& userId, bool stalled) {
+    return hub_->stall(userId, stalled);
+}
+
 void DevServer::refuseConnections(int ms) {
     front_->refuseConnections(ms);
     hub_->closeAll();

@@ -72,6 +72,8 @@ public:
     int dropUser(const QString& userId, bool sendClose = false, const QString& error = {},
                  bool allowReconnect = true);
     int silenceUser(const QString& userId, bool silenced = true);
+    // The user's open hub connections keep pinging but answer nothing (a new one is not stalled).
+    int stallUser(const QString& userId, bool stalled = true);
     void refuseHubConnections(int ms);
     // Closes the port and every open connection, HTTP and hub, for a while, as a restart would.
     void refuseConnections(int ms);

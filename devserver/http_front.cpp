@@ -54,7 +54,10 @@ Head parseHead(const QByteArray& data, qsizetype end) {
     QString path = url.path(QUrl::FullyDecoded);
     while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
     r.path = path;
-    r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+    // A "+" in a query is a blank, as the real server reads it: only "%2B" is a plus.
+    QString query = url.query(QUrl::FullyEncoded);
+    query.replace(QLatin1Char('+'), QLatin1String("%20"));
+    r.query = QUrlQuery(query);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r')) line.chop(1);

@@ -252,6 +252,12 @@ int Hub::silence(const QString& userId, bool silenced) {
     return n;
 }
 
+int Hub::stall(const QString& userId, bool stalled) {
+    const QList<HubConnection*> list = live(userId);
+    for (HubConnection* c : list) c->setStalled(stalled);
+    return list.size();
+}
+
 void Hub::closeAll() {
     const auto all = connections_;
     for (const auto& list : all)

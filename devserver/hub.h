@@ -72,6 +72,7 @@ public:
 
     int drop(const QString& userId, bool sendClose, const QString& error, bool allowReconnect);
     int silence(const QString& userId, bool silenced);
+    int stall(const QString& userId, bool stalled);
     void closeAll();
 
 private:

@@ -70,6 +70,7 @@ void HubConnection::setSilenced(bool silenced) {
 
 void HubConnection::sendRecord(const QJsonObject& message) {
     if (closed_ || silenced_ || !socket_) return;
+    if (stalled_ && message.value("type").toInt() != kPing) return;
     socket_->sendTextMessage(QString::fromUtf8(
         QJsonDocument(message).toJson(QJsonDocument::Compact) + kRecordSeparator));
 }

@@ -42,6 +42,9 @@ public:
     // A silenced connection neither sends nor handles anything, like a dead link.
     void setSilenced(bool silenced);
     bool isSilenced() const { return silenced_; }
+    // A stalled connection handles calls and keeps pinging but sends nothing else, as a proxy
+    // that lost its way upstream would: the client sees a live link that never answers.
+    void setStalled(bool stalled) { stalled_ = stalled; }
 
 signals:
     void ready(devserver::HubConnection* connection);
@@ -66,6 +69,7 @@ private:
     bool ready_ = false;
     bool closed_ = false;
     bool silenced_ = false;
+    bool stalled_ = false;
     QTimer pingTimer_;
     QTimer timeoutTimer_;
     QTimer handshakeTimer_;

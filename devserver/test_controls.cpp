@@ -105,6 +105,13 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
                    server.silenceUser(userFrom(state, body), body.value("silenced").toBool(true));
                return jsonResponse(QJsonObject{{"connections", n}});
            });
+    r.post("test/hub/stall", Access::Public,
+           [&state, &server](const HttpRequest& request, const QString&) {
+               const QJsonObject body = bodyObject(request);
+               const int n =
+                   server.stallUser(userFrom(state, body), body.value("stalled").toBool(true));
+               return jsonResponse(QJsonObject{{"connections", n}});
+           });
     r.post("test/hub/refuse", Access::Public,
            [&server](const HttpRequest& request, const QString&) {
                server.refuseHubConnections(intField(bodyObject(request), "ms", 0));

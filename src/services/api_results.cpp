@@ -1,22 +1,26 @@
 #include "services/api_results.h"
 
+#include "services/api_support.h"
 #include "utils/json_utils.h"
 
+// Every value fully percent-encoded: a server reads a bare "+" as a blank.
+using api_support::addParam;
+
 void LibraryFilter::addTo(QUrlQuery& out) const {
-    if (senderId) out.addQueryItem(QStringLiteral("senderId"), *senderId);
-    if (from) out.addQueryItem(QStringLiteral("from"), json_utils::dateText(*from));
-    if (to) out.addQueryItem(QStringLiteral("to"), json_utils::dateText(*to));
-    if (fileType) out.addQueryItem(QStringLiteral("fileType"), *fileType);
+    if (senderId) addParam(out, QStringLiteral("senderId"), *senderId);
+    if (from) addParam(out, QStringLiteral("from"), json_utils::dateText(*from));
+    if (to) addParam(out, QStringLiteral("to"), json_utils::dateText(*to));
+    if (fileType) addParam(out, QStringLiteral("fileType"), *fileType);
     const QString q = query.trimmed();
-    if (!q.isEmpty()) out.addQueryItem(QStringLiteral("q"), q);
+    if (!q.isEmpty()) addParam(out, QStringLiteral("q"), q);
 }
 
 void StorageFilter::addTo(QUrlQuery& out) const {
     const QString q = query.trimmed();
-    if (!q.isEmpty()) out.addQueryItem(QStringLiteral("q"), q);
-    if (!types.isEmpty()) out.addQueryItem(QStringLiteral("types"), types.join(QLatin1Char(',')));
-    if (!tags.isEmpty()) out.addQueryItem(QStringLiteral("tags"), tags.join(QLatin1Char(',')));
-    if (from) out.addQueryItem(QStringLiteral("from"), json_utils::dateText(*from));
-    if (to) out.addQueryItem(QStringLiteral("to"), json_utils::dateText(*to));
-    if (trash) out.addQueryItem(QStringLiteral("trash"), QStringLiteral("true"));
+    if (!q.isEmpty()) addParam(out, QStringLiteral("q"), q);
+    if (!types.isEmpty()) addParam(out, QStringLiteral("types"), types.join(QLatin1Char(',')));
+    if (!tags.isEmpty()) addParam(out, QStringLiteral("tags"), tags.join(QLatin1Char(',')));
+    if (from) addParam(out, QStringLiteral("from"), json_utils::dateText(*from));
+    if (to) addParam(out, QStringLiteral("to"), json_utils::dateText(*to));
+    if (trash) addParam(out, QStringLiteral("trash"), QStringLiteral("true"));
 }

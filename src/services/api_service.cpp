@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include "services/api_support.h"
 #include "services/session.h"
 #include "utils/log_categories.h"
 
@@ -103,19 +104,26 @@ QCoro::Task<std::optional<bool>> ApiService::_doRefresh() {
     body.insert(QLatin1String("refreshToken"), refresh);
     request.json = body;
     std::optional<HttpError> failure;
-    QJsonObject answer;
+    std::optional<QJsonObject> answer;
     ++m_refreshRequestsSent;
     try {
         const HttpResponse response = co_await m_plainDio->send(request);
-        answer = QJsonDocument::fromJson(response.body).object();
+        const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+        if (doc.isObject()) answer = doc.object();
     } catch (const HttpClientError& e) {
         failure = e.error();
     }
     if (!self) co_return std::nullopt;
+    if (!failure && !answer) {
+        // A captive portal, a proxy's page or a cut-off answer says nothing about the tokens.
+        qCWarning(lcApi) << "Refresh token error: the answer is not a JSON object";
+        co_return std::nullopt;
+    }
     if (!failure) {
-        const QString access = answer.value(QString::fromUtf8("accessToken")).toString();
+        const QString access = answer->value(QString::fromUtf8("accessToken")).toString();
         if (!access.isEmpty()) {
-            m_session.setTokens(access, answer.value(QString::fromUtf8("refreshToken")).toString());
+            m_session.setTokens(access,
+                                answer->value(QString::fromUtf8("refreshToken")).toString());
             co_await m_session.save();
             co_return true;
         }
@@ -138,12 +146,24 @@ QCoro::Task<void> ApiService::_onAuthFailure() {
     if (self && !m_disposed) Q_EMIT sessionExpired();
 }
 
+std::optional<QString> ApiService::serverMessageOf(const QByteArray& body) {
+    const QString text = QString::fromUtf8(body);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    // Markup and JSON (even cut off) are written for programs, not for people.
+    const QChar first = trimmed.front();
+    if (first == u'<' || first == u'{' || first == u'[') return std::nullopt;
+    // So is a lone JSON value: a quoted text, a number, true, false or null.
+    QJsonParseError error{};
+    QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error == QJsonParseError::NoError) return std::nullopt;
+    return text;
+}
+
 ApiException ApiService::_toApiException(const HttpError& error, const QString& fallback) {
     if (error.hasResponse()) {
-        const QString text = QString::fromUtf8(error.body);
-        const QString trimmed = text.trimmed();
-        // The server's own message; an HTML error page is never shown.
-        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('<'))) return ApiException(text);
+        if (std::optional<QString> message = serverMessageOf(error.body))
+            return ApiException(*message);
     }
     switch (error.kind) {
         case HttpError::Kind::ConnectTimeout:
@@ -171,8 +191,7 @@ QCoro::Task<QJsonArray> ApiService::_getList(QString path, QString fallback, QUr
     } catch (const HttpClientError& e) {
         throw _toApiException(e.error(), fallback);
     }
-    if (response.body.trimmed().isEmpty()) co_return QJsonArray();
-    const QJsonDocument doc = QJsonDocument::fromJson(response.body);
-    if (!doc.isArray()) throw std::runtime_error("expected a JSON array");
-    co_return doc.array();
+    // An empty or null answer is the empty list; any other shape is a decoding error.
+    const QJsonArray list = api_support::arrayOf(response.body);
+    co_return list;
 }

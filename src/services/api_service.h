@@ -53,6 +53,9 @@ public:
     // Clears the session (and its cache) and announces the end of the session once.
     QCoro::Task<void> _onAuthFailure();
     static ApiException _toApiException(const HttpError& error, const QString& fallback);
+    // The server's own message in an error body: plain text only. Empty bodies, HTML pages and
+    // JSON documents give nothing (the caller's fallback and status code are shown instead).
+    static std::optional<QString> serverMessageOf(const QByteArray& body);
 
     // Authenticated requests (bearer header, refresh and one repeat on 401).
     QCoro::Task<HttpResponse> send(HttpRequest request);

@@ -35,9 +35,8 @@ QString AuthService::signInFailureMessage(const HttpError& error) {
             const QJsonValue message = doc.object().value(QString::fromUtf8("message"));
             if (!message.isUndefined() && !message.isNull()) return json_utils::toStr(message);
         }
-        const QString text = QString::fromUtf8(error.body);
-        // A plain message is shown as it is; an HTML error page never is.
-        if (!text.trimmed().isEmpty() && !text.trimmed().startsWith(QLatin1Char('<'))) return text;
+        // A plain message is shown as it is; an HTML page or another JSON document never is.
+        if (std::optional<QString> text = ApiService::serverMessageOf(error.body)) return *text;
         return QString::fromUtf8("Đăng nhập thất bại (mã %1)").arg(error.status);
     }
     return QString::fromUtf8("Không thể kết nối server, vui lòng kiểm tra mạng");
@@ -84,26 +83,45 @@ QCoro::Task<bool> AuthService::validateSession() {
     }
     HttpRequest request;
     request.path = QString::fromUtf8("api/auth/me");
-    QJsonObject me;
+    const QString sentWith = m_session.accessToken();
+    std::optional<QJsonObject> me;
     try {
         const HttpResponse response = co_await m_api.send(std::move(request));
-        me = QJsonDocument::fromJson(response.body).object();
+        const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+        if (doc.isObject()) me = doc.object();
     } catch (const HttpClientError& e) {
         if (!self) co_return false;
-        // Offline: the restored session stays usable until the server can say otherwise.
-        if (!e.error().hasResponse()) co_return !m_session.accessToken().isEmpty();
-        co_return false;
+        if (refusesSession(e.error(), sentWith)) co_return false;
+        // Offline, or a server or proxy failure: the restored session stays usable until the
+        // server itself says otherwise.
+        co_return !m_session.accessToken().isEmpty();
     }
     if (!self) co_return false;
-    const auto has = [&](const char* key) { return me.contains(QLatin1String(key)); };
-    const auto text = [&](const char* key) {
-        return json_utils::toStr(me.value(QLatin1String(key)));
+    // A page that is not an object (a proxy's) says nothing about the user.
+    if (!me) co_return !m_session.accessToken().isEmpty();
+    // Null means absent: the stored identity stays.
+    const auto given = [&](const char* key) {
+        const QJsonValue value = me->value(QLatin1String(key));
+        return !value.isUndefined() && !value.isNull();
     };
-    m_session.setIdentity(has("userId") ? text("userId") : m_session.userId(),
-                          has("displayName") ? text("displayName") : m_session.displayName(),
+    const auto text = [&](const char* key) {
+        return json_utils::toStr(me->value(QLatin1String(key)));
+    };
+    m_session.setIdentity(given("userId") ? text("userId") : m_session.userId(),
+                          given("displayName") ? text("displayName") : m_session.displayName(),
                           text("avatarUrl"));
     co_await m_session.save();
     co_return true;
+}
+
+bool AuthService::refusesSession(const HttpError& error, const QString& sentWith) const {
+    if (error.status == 403) return true;
+    if (error.status != 401) return false;
+    // Refused after a renewal, or the refusal of the refresh has already ended the session.
+    if (m_session.accessToken() != sentWith) return true;
+    // Unchanged with a refresh token at hand: the refresh itself failed (offline, server error),
+    // which says nothing about the tokens.
+    return m_session.refreshToken().isEmpty();
 }
 
 void AuthService::validateSessionInBackground() {

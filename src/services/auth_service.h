@@ -36,6 +36,10 @@ public:
 
 private:
     QCoro::Task<SignInResult> _login(QString path, QJsonObject body);
+    // Whether a failed session check is the server refusing the session (401 that survived the
+    // refresh, 403) rather than a failure that counts as offline. `sentWith`: the token the check
+    // started with.
+    bool refusesSession(const HttpError& error, const QString& sentWith) const;
     QCoro::Task<void> revoke(QString refreshToken, QString accessToken);
 
     ApiService& m_api;

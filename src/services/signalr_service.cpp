@@ -113,11 +113,12 @@ QJsonObject SignalRService::_toMap(const QJsonValue& value) {
     return value.isObject() ? value.toObject() : QJsonObject();
 }
 
-QCoro::Task<std::optional<HubInvocationResult>> SignalRService::invokeLogged(QString method,
-                                                                             QJsonArray arguments) {
+QCoro::Task<std::optional<HubInvocationResult>> SignalRService::invokeLogged(
+    QString method, QJsonArray arguments, std::optional<int> completionTimeoutMs) {
     if (!isConnected()) co_return std::nullopt;
     QPointer<HubConnection> connection = m_current;
-    HubInvocationResult result = co_await connection->invoke(method, arguments);
+    HubInvocationResult result =
+        co_await connection->invoke(method, arguments, completionTimeoutMs);
     if (!result.ok()) qCWarning(lcSignalR).noquote() << invokeWarning(method) << result.error;
     co_return result;
 }
@@ -141,7 +142,7 @@ QCoro::Task<bool> SignalRService::sendMessage(SendMessageRequest request) {
 
 QCoro::Task<SendResult> SignalRService::trySendMessage(SendMessageRequest request) {
     const QJsonArray arguments{request.toJson()};
-    const auto result = co_await invokeLogged(u"SendMessage"_s, arguments);
+    const auto result = co_await invokeLogged(u"SendMessage"_s, arguments, m_sendMessageTimeoutMs);
     if (!result) co_return SendResult::Offline;
     if (result->ok()) co_return SendResult::Sent;
     if (result->failure == HubInvocationResult::Failure::Server &&

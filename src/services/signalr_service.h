@@ -35,6 +35,10 @@ public:
     using RetryPolicyFactory = std::function<std::unique_ptr<RetryPolicy>()>;
 
     static constexpr int kStartRetryMs = 5000;
+    // A message send whose completion has not come by then counts its connection as broken; the
+    // outbox sends it again after reconnecting (the client id keeps the server from storing it
+    // twice).
+    static constexpr int kSendMessageTimeoutMs = 20000;
 
     // `baseUrl` is the chat server's base URL; the hub is at hubs/chat below it.
     SignalRService(QUrl baseUrl, AccessTokenSupplier accessToken, QObject* parent = nullptr);
@@ -43,6 +47,7 @@ public:
     // Durations and the reconnect policy of connections made from now on; tests shorten them.
     void setTimings(const HubTimings& timings) { m_timings = timings; }
     void setStartRetryMs(int ms) { m_startRetryMs = ms; }
+    void setSendMessageTimeoutMs(int ms) { m_sendMessageTimeoutMs = ms; }
     void setRetryPolicyFactory(RetryPolicyFactory factory) { m_retryPolicy = std::move(factory); }
     // Plain ws to loopback, for development builds and tests; https/wss otherwise.
     void setAllowPlainToLoopback(bool allow) { m_allowPlainToLoopback = allow; }
@@ -134,8 +139,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> _start(QPointer<HubConnection> connection, bool isRetry);
     // The completed call, or nothing when not connected; failures are logged here.
-    QCoro::Task<std::optional<HubInvocationResult>> invokeLogged(QString method,
-                                                                 QJsonArray arguments);
+    QCoro::Task<std::optional<HubInvocationResult>> invokeLogged(
+        QString method, QJsonArray arguments, std::optional<int> completionTimeoutMs = {});
     QCoro::Task<std::optional<ConversationDto>> conversationCall(QString method,
                                                                  QJsonArray arguments);
     void registerEvents(HubConnection* connection);
@@ -144,6 +149,7 @@ private:
     AccessTokenSupplier m_accessToken;
     HubTimings m_timings;
     int m_startRetryMs = kStartRetryMs;
+    int m_sendMessageTimeoutMs = kSendMessageTimeoutMs;
     RetryPolicyFactory m_retryPolicy;
     bool m_allowPlainToLoopback = false;
     QList<QSslCertificate> m_extraAuthorities;

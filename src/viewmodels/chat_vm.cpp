@@ -11,14 +11,8 @@
 #include "utils/log_categories.h"
 #include "utils/search_text.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/failure_text.h"
 #include "viewmodels/outbox_vm.h"
-
-namespace {
-QString failureText(const std::exception& e) {
-    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
-    return QString::fromUtf8(e.what());
-}
-}  // namespace
 
 ChatVM::ChatVM(QString conversationId, AppSession& session, ApiService& api, SignalRService& hub,
                MessageRepository& messages, ConversationListVM& conversations, OutboxVM* outbox,
@@ -69,6 +63,7 @@ ChatVM::ChatVM(QString conversationId, AppSession& session, ApiService& api, Sig
         << connect(&hub, &SignalRService::connectionChanged, this,
                    [this](bool up) {
                        if (!up && !m_gapAfter) m_gapAfter = newestConfirmedTime();
+                       if (up && std::exchange(m_readMarkPending, false)) markRead();
                    })
         << connect(&hub, &SignalRService::conversationLockChanged, this, &ChatVM::onLockChanged)
         << connect(&conversations, &ConversationListVM::stateChanged, this, &ChatVM::onListChanged);
@@ -203,13 +198,17 @@ QCoro::Task<void> ChatVM::loadMessages() {
     try {
         page = co_await m_messages.fetchLatest(id);
     } catch (const std::exception& e) {
-        failure = failureText(e);
+        qCWarning(lcChat) << "Load messages error" << failureTextOf(e);
+        failure = shownFailureTextOf(e, kLoadFailedText);
     }
     if (!self) co_return;
     m_fetchingLatest = false;
     if (failure) {
-        qCWarning(lcChat) << "Load messages error" << *failure;
-        if (m_state.messages.isEmpty()) publish({.error = *failure});
+        if (m_state.messages.isEmpty()) {
+            publish({.error = *failure});
+            // What waits in the outbox shows as sending even with nothing else to show.
+            mergeOutbox();
+        }
         co_return;
     }
     const bool full = page.size() == MessageRepository::kPageSize;
@@ -218,7 +217,7 @@ QCoro::Task<void> ChatVM::loadMessages() {
     mergeOutbox();
     if (m_state.isSearching && !m_state.searchQuery.trimmed().isEmpty())
         runSearch(m_state.searchQuery);
-    if (m_hub) m_hub->markRead(id);
+    markRead();
 }
 
 QCoro::Task<void> ChatVM::loadPinned() {
@@ -229,11 +228,22 @@ QCoro::Task<void> ChatVM::loadPinned() {
         QList<MessageDto> list = co_await m_api.getPinnedMessages(id);
         pinned = std::move(list);
     } catch (const std::exception& e) {
-        qCWarning(lcChat) << "Load pinned messages error" << failureText(e);
+        qCWarning(lcChat) << "Load pinned messages error" << failureTextOf(e);
     }
     if (!self || !pinned) co_return;
     // Runs beside the message load: its failure text must stay.
     publish({.error = m_state.error, .pinnedMessages = std::move(*pinned)});
+}
+
+void ChatVM::markRead() {
+    if (!m_hub) return;
+    // A call while the hub is down is dropped: it goes out once the hub connects.
+    if (!m_hub->isConnected()) {
+        m_readMarkPending = true;
+        return;
+    }
+    m_readMarkPending = false;
+    m_hub->markRead(m_id);
 }
 
 QList<MessageDto> ChatVM::arrivedSince(const QList<MessageDto>& page) {
@@ -297,7 +307,7 @@ QCoro::Task<void> ChatVM::catchUp() {
         missed = co_await fetchMissed(id);
         if (!missed) failure = QStringLiteral("older messages unavailable");
     } catch (const std::exception& e) {
-        failure = failureText(e);
+        failure = failureTextOf(e);
     }
     if (!self) co_return;
     m_fetchingLatest = false;
@@ -337,7 +347,7 @@ QCoro::Task<void> ChatVM::catchUp() {
     mergeOutbox();
     if (m_state.isSearching && !m_state.searchQuery.trimmed().isEmpty())
         runSearch(m_state.searchQuery);
-    if (m_hub) m_hub->markRead(id);
+    markRead();
 }
 
 QCoro::Task<int> ChatVM::loadOlderMessages() {
@@ -446,7 +456,8 @@ void ChatVM::mergeOutbox() {
     QList<MessageDto> next = std::exchange(m_state.messages, {});
     for (const auto& [i, m] : std::as_const(replaced)) next[i] = m;
     next.append(appended);
-    publish({.messages = std::move(next)}, unchanged);
+    // A first load's failure still stands beside the queued messages.
+    publish({.messages = std::move(next), .error = m_state.error}, unchanged);
 }
 
 int ChatVM::_sentLocalIndex(const QList<MessageDto>& list, const MessageDto& message) const {
@@ -509,7 +520,7 @@ void ChatVM::onMessageReceived(const MessageDto& message) {
     changes.messages = std::move(next);
     publish(std::move(changes), unchanged);
     if (m_fetchingLatest) m_arrivedWhileFetching.insert(message.id);
-    if (!own && m_hub) m_hub->markRead(m_id);
+    if (!own) markRead();
 }
 
 void ChatVM::onMessageEdited(const MessageDto& message) {

@@ -80,6 +80,8 @@ public:
     // How far back a catch-up pages to close the gap left by a long outage.
     static constexpr int kCatchUpPages = 20;
     static inline const QString kNotFoundText = QStringLiteral("Không tìm thấy hội thoại");
+    // A first load that failed other than with the server's message.
+    static inline const QString kLoadFailedText = QStringLiteral("Lỗi tải tin nhắn");
     static inline const QString kTypingSuffix = QStringLiteral(" đang nhập...");
 
     using Uploader = std::function<QCoro::Task<AttachmentDto>(
@@ -236,6 +238,8 @@ private:
     // them.
     QList<MessageDto> arrivedSince(const QList<MessageDto>& page);
     void mergeOutbox();
+    // Tells the server the conversation is read, now or once the hub connects.
+    void markRead();
     void endTyping();
     void reportProgress(qint64 sent, qint64 total);
     // Keeps the search results on their messages when the message at `index` leaves the list.
@@ -282,6 +286,7 @@ private:
     std::optional<QDateTime> m_gapAfter;
     bool m_catchUpAgain = false;
     bool m_typingAnnounced = false;
+    bool m_readMarkPending = false;
     QString m_preEditText;
     bool m_fetchingLatest = false;
     QSet<QString> m_arrivedWhileFetching;  // live messages the page being fetched may predate

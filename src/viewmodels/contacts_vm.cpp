@@ -54,7 +54,7 @@ QCoro::Task<void> ContactsVM::loadContacts() {
     try {
         departments = co_await m_api.getContacts();
     } catch (const std::exception& e) {
-        failure = failureTextOf(e);
+        failure = shownFailureTextOf(e, kLoadFailedText);
     }
     if (!self) co_return;
     ContactsState::Changes done;

@@ -56,6 +56,9 @@ class ContactsVM : public QObject {
     Q_PROPERTY(ContactListModel* filteredModel READ filteredModel CONSTANT)
 
 public:
+    // A load that failed other than with the server's message.
+    static inline const QString kLoadFailedText = QStringLiteral("Lỗi tải danh bạ");
+
     ContactsVM(ApiService& api, ConversationListVM* conversationList, QObject* parent = nullptr);
 
     const ContactsState& state() const { return m_state; }

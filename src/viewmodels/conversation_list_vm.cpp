@@ -126,11 +126,11 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
     try {
         list = co_await m_conversations.fetch();
     } catch (const std::exception& e) {
-        failure = failureTextOf(e);
+        qCWarning(lcConversationRepository) << "Load conversations error" << failureTextOf(e);
+        failure = shownFailureTextOf(e, kLoadFailedText);
     }
     if (!self) co_return;
     if (failure) {
-        qCWarning(lcConversationRepository) << "Load conversations error" << *failure;
         if (visible) {
             ConversationListState::Changes failed;
             failed.isLoading = false;

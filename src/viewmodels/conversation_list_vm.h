@@ -38,6 +38,9 @@ class ConversationListVM : public QObject {
     Q_PROPERTY(ConversationListModel* groupModel READ groupModel CONSTANT)
 
 public:
+    // A visible load that failed other than with the server's message.
+    static inline const QString kLoadFailedText = QStringLiteral("Lỗi tải danh sách hội thoại");
+
     ConversationListVM(AppSession& session, ApiService& api, SignalRService& hub,
                        ConversationRepository& conversations, MessageRepository& messages,
                        QObject* parent = nullptr);

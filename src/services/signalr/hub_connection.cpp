@@ -18,6 +18,7 @@ const QString kNotConnected =
 const QString kCanceled = u"Invocation canceled due to the underlying connection being closed."_s;
 const QString kServerTimeout =
     u"Server timeout elapsed without receiving a message from the server."_s;
+const QString kCompletionTimeout = u"The invocation of '%1' was not completed in time."_s;
 
 bool isLoopback(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -122,7 +123,8 @@ QCoro::Task<void> HubConnection::stop() {
     co_return;
 }
 
-QCoro::Task<HubInvocationResult> HubConnection::invoke(QString target, QJsonArray arguments) {
+QCoro::Task<HubInvocationResult> HubConnection::invoke(QString target, QJsonArray arguments,
+                                                       std::optional<int> completionTimeoutMs) {
     if (m_state != State::Connected) co_return transportFailure(kNotConnected);
     const QString id = QString::number(++m_nextInvocationId);
     auto pending = std::make_shared<Waiter<HubInvocationResult>>();
@@ -130,6 +132,15 @@ QCoro::Task<HubInvocationResult> HubConnection::invoke(QString target, QJsonArra
     if (!sendRecord(hub_wire::invocation(id, target, arguments))) {
         m_pending.remove(id);
         co_return transportFailure(kNotConnected);
+    }
+    if (completionTimeoutMs) {
+        std::weak_ptr<Waiter<HubInvocationResult>> watched = pending;
+        QTimer::singleShot(*completionTimeoutMs, this, [this, watched, target] {
+            // Ended meanwhile (answered, or failed with its connection): nothing to do.
+            const auto waiter = watched.lock();
+            if (!waiter || waiter->result) return;
+            connectionLost(kCompletionTimeout.arg(target), true);
+        });
     }
     const HubInvocationResult result = co_await Waiter<HubInvocationResult>::Awaiter{pending.get()};
     co_return result;

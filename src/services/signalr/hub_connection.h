@@ -78,8 +78,11 @@ public:
     QCoro::Task<std::optional<QString>> start();
     // Closes the connection; pending invocations fail. Never fails.
     QCoro::Task<void> stop();
-    // Invokes a hub method and waits for its completion.
-    QCoro::Task<HubInvocationResult> invoke(QString target, QJsonArray arguments);
+    // Invokes a hub method and waits for its completion. With a time-out, a completion that has
+    // not come by then counts the connection as lost (pings may still flow over a link that
+    // lost the call): it reconnects, and every pending call fails as a transport failure.
+    QCoro::Task<HubInvocationResult> invoke(QString target, QJsonArray arguments,
+                                            std::optional<int> completionTimeoutMs = {});
     // Invokes a hub method without waiting for or expecting an answer; false when not connected.
     bool send(const QString& target, const QJsonArray& arguments);
 

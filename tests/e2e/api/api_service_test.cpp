@@ -104,6 +104,36 @@ TEST_F(ApiFixture, RefreshThatTimesOutEndsNothing) {
     EXPECT_EQ(await(api->refreshToken()), std::nullopt);
 }
 
+// Only a readable answer without a token refuses the session; a portal's or proxy's page, or an
+// answer cut off on the way, says nothing about the tokens.
+TEST_F(ApiFixture, OnlyARefreshAnswerObjectWithoutATokenEndsTheSession) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        QByteArray contentType;
+        std::optional<bool> renewed;
+    } cases[] = {
+        {"portal page", "<html><body>Đăng nhập Wi-Fi</body></html>", "text/html", std::nullopt},
+        {"cut off", R"({"accessToken":"eyJhbGciOi)", "application/json", std::nullopt},
+        {"empty", "", "application/json", std::nullopt},
+        {"null", "null", "application/json", std::nullopt},
+        {"list", R"([{"accessToken":"x"}])", "application/json", std::nullopt},
+        {"object without a token", R"({"error":"invalid_grant"})", "application/json", false},
+    };
+    for (const auto& c : cases) {
+        signIn();
+        const int expiriesBefore = expiries;
+        const qsizetype deletedBefore = deletedCaches.size();
+        const QString token = session->accessToken();
+        server->forceRoute({"api/auth/refresh", "POST", 200, c.body, c.contentType, 0, 1});
+        EXPECT_EQ(await(api->refreshToken()), c.renewed) << c.name;
+        const int ended = c.renewed == false ? 1 : 0;
+        EXPECT_EQ(expiries - expiriesBefore, ended) << c.name;
+        EXPECT_EQ(deletedCaches.size() - deletedBefore, ended) << c.name;
+        EXPECT_EQ(session->accessToken() == token, !ended) << c.name;
+    }
+}
+
 TEST_F(ApiFixture, EmptyRefreshTokenLeavesTheSessionAlone) {
     signIn();
     session->setTokens(session->accessToken(), "");
@@ -130,6 +160,19 @@ TEST_F(ApiFixture, FailuresBecomeTheMessagesUsersSee) {
          "Lỗi tải tin nhắn (mã 502)"},
         {"empty body",
          {"api/conversations", "GET", 500, "", "text/plain", 0, 1},
+         "Lỗi tải tin nhắn (mã 500)"},
+        {"json problem",
+         {"api/conversations", "GET", 400, R"({"title":"Bad Request","status":400})",
+          "application/problem+json", 0, 1},
+         "Lỗi tải tin nhắn (mã 400)"},
+        {"json list",
+         {"api/conversations", "GET", 422, R"(["Nội dung trống"])", "application/json", 0, 1},
+         "Lỗi tải tin nhắn (mã 422)"},
+        {"json text",
+         {"api/conversations", "GET", 409, R"("Đã tồn tại")", "application/json", 0, 1},
+         "Lỗi tải tin nhắn (mã 409)"},
+        {"json cut off",
+         {"api/conversations", "GET", 500, R"({"title":"Internal Ser)", "application/json", 0, 1},
          "Lỗi tải tin nhắn (mã 500)"},
     };
     for (const Case& c : cases) {
@@ -182,12 +225,23 @@ TEST_F(ApiFixture, RequestsWaitingWhenTheClientGoesAwayEndAsCancelled) {
     }
 }
 
-TEST_F(ApiFixture, ListReaderToleratesEmptyAnswersAndRejectsOtherShapes) {
+TEST_F(ApiFixture, ListReaderTakesEmptyAndNullAsNoItemsAndRejectsOtherShapes) {
     signIn();
-    server->forceRoute({"api/conversations", "GET", 200, "", "application/json", 0, 1});
-    EXPECT_TRUE(await(api->_getList("api/conversations", "Lỗi")).isEmpty());
-    server->forceRoute({"api/conversations", "GET", 200, "{\"a\":1}", "application/json", 0, 1});
-    EXPECT_THROW(await(api->_getList("api/conversations", "Lỗi")), std::runtime_error);
+    const struct {
+        QByteArray body;
+        bool readable;
+    } cases[] = {{"", true},        {"null", true}, {" null\n", true}, {R"({"a":1})", false},
+                 {R"("x")", false}, {"[{", false}};
+    for (const auto& c : cases) {
+        server->forceRoute({"api/conversations", "GET", 200, c.body, "application/json", 0, 1});
+        if (c.readable) {
+            EXPECT_TRUE(await(api->_getList("api/conversations", "Lỗi")).isEmpty())
+                << c.body.data();
+        } else {
+            EXPECT_THROW(await(api->_getList("api/conversations", "Lỗi")), std::runtime_error)
+                << c.body.data();
+        }
+    }
     EXPECT_FALSE(await(api->_getList("api/conversations", "Lỗi")).isEmpty());
 }
 

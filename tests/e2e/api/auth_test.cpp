@@ -67,6 +67,7 @@ TEST_F(AuthFixture, SignInRefusalsAndMissingInput) {
         {R"({"message":"Tài khoản đã bị khoá"})", 403, "Tài khoản đã bị khoá"},
         {R"({"message":42})", 400, "42"},
         {"Sai mật khẩu", 401, "Sai mật khẩu"},
+        {R"({"title":"Bad Request","status":400})", 400, "Đăng nhập thất bại (mã 400)"},
         {"<html>oops</html>", 502, "Đăng nhập thất bại (mã 502)"},
         {"", 500, "Đăng nhập thất bại (mã 500)"},
     };
@@ -149,6 +150,69 @@ TEST_F(AuthFixture, BackgroundCheckEndsAStaleSession) {
     auth->validateSessionInBackground();
     ASSERT_TRUE(waitUntil([&] { return expiries == 1; }));
     EXPECT_EQ(session->accessToken(), "");
+}
+
+// Only the server refusing the session (a 401 that outlives the refresh, a 403) may end it at
+// start; a proxy's page or a server error counts as offline, and the session and cache stay.
+TEST_F(AuthFixture, SessionCheckFailsOnlyWhenTheServerRefusesTheSession) {
+    const QByteArray page = "<html><body><h1>502 Bad Gateway</h1></body></html>";
+    const struct {
+        const char* name;
+        QList<devserver::ForcedRoute> rules;
+        bool valid;
+    } cases[] = {
+        {"proxy error page", {{"api/auth/me", "GET", 502, page, "text/html", 0, 1}}, true},
+        {"server error", {{"api/auth/me", "GET", 500, "", "text/plain", 0, 1}}, true},
+        {"maintenance text", {{"api/auth/me", "GET", 503, "Bảo trì", "text/plain", 0, 1}}, true},
+        {"page answered 200", {{"api/auth/me", "GET", 200, page, "text/html", 0, 1}}, true},
+        {"not found", {{"api/auth/me", "GET", 404, "", "text/plain", 0, 1}}, true},
+        {"401 while the refresh fails",
+         {{"api/auth/me", "GET", 401, "", "text/plain", 0, 1},
+          {"api/auth/refresh", "POST", 503, page, "text/html", 0, 1}},
+         true},
+        {"401 after a renewal", {{"api/auth/me", "GET", 401, "", "text/plain", 0, 2}}, false},
+        {"403", {{"api/auth/me", "GET", 403, "", "text/plain", 0, 1}}, false},
+    };
+    for (const auto& c : cases) {
+        signIn();
+        makeClient(server->url());  // a new start
+        ASSERT_TRUE(await(session->restore()));
+        const QString userId = session->userId();
+        for (const devserver::ForcedRoute& rule : c.rules) server->forceRoute(rule);
+        EXPECT_EQ(await(auth->validateSession()), c.valid) << c.name;
+        server->clearForcedRoutes();
+        EXPECT_EQ(expiries, 0) << c.name;
+        EXPECT_TRUE(deletedCaches.isEmpty()) << c.name;
+        if (!c.valid) continue;
+        EXPECT_FALSE(session->accessToken().isEmpty()) << c.name;
+        EXPECT_EQ(session->userId(), userId) << c.name;
+        EXPECT_EQ(session->displayName(), "Trần Thị Lan") << c.name;
+    }
+}
+
+// Null means absent: the stored identity stays unless the answer gives a value.
+TEST_F(AuthFixture, SessionCheckTakesOnlyTheIdentityItIsGiven) {
+    signIn();
+    const QString userId = session->userId();
+    const struct {
+        QByteArray body;
+        QString displayName;
+        QString avatarUrl;
+    } cases[] = {
+        {R"({"userId":null,"displayName":null,"avatarUrl":null})", "Trần Thị Lan", ""},
+        {R"({})", "Trần Thị Lan", ""},
+        {R"({"displayName":"Lan Trần","avatarUrl":"https://a.vn/lan.png"})", "Lan Trần",
+         "https://a.vn/lan.png"},
+    };
+    for (const auto& c : cases) {
+        server->forceRoute({"api/auth/me", "GET", 200, c.body, "application/json", 0, 1});
+        EXPECT_TRUE(await(auth->validateSession())) << c.body.data();
+        EXPECT_EQ(session->userId(), userId) << c.body.data();
+        EXPECT_EQ(session->displayName(), c.displayName) << c.body.data();
+        EXPECT_EQ(session->avatarUrl(), c.avatarUrl) << c.body.data();
+        EXPECT_EQ(prefs.values.value("userId"), userId) << c.body.data();
+        EXPECT_EQ(prefs.values.value("displayName"), c.displayName) << c.body.data();
+    }
 }
 
 TEST_F(AuthFixture, SignOutRevokesTheRefreshTokenAtTheServer) {

@@ -79,6 +79,11 @@ TEST_F(StorageTest, LibraryPageSendsKindSizeAndFilter) {
     EXPECT_EQ(library->last().query.toString(QUrl::FullyDecoded),
               QStringLiteral("kind=link&pageSize=3&before=2026-03-02T00:00:00.000Z&senderId=u-2"
                              "&from=2026-03-01T00:00:00.000Z&fileType=pdf"));
+
+    // A server reads a bare "+" as a blank: the text must reach it as typed.
+    filter.query = QStringLiteral("C++ & 50%");
+    await(api->getLibrary(QStringLiteral("c-1"), LibraryKind::File, filter, 3));
+    EXPECT_EQ(library->query("q"), QStringLiteral("C++ & 50%"));
 }
 
 TEST_F(StorageTest, ItemOperationsSendTheirBodiesAndNeedAnItemBack) {

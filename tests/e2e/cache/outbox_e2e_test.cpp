@@ -46,3 +46,23 @@ TEST_F(CacheE2E, RefusedMessageIsMarkedFailedAndCanBeRetriedOrDiscarded) {
     EXPECT_TRUE(storedContentsWithClientId(blank.clientId).isEmpty());
     EXPECT_FALSE(prefs.contains(outbox.storageKey()));
 }
+
+TEST_F(CacheE2E, ASendNeverAnsweredOnALiveLinkGivesWayAndIsStoredOnce) {
+    hub->setSendMessageTimeoutMs(300);
+    await(hub->connectHub());
+    OutboxVM outbox(*session, prefs, *hub);
+    // The link stays up, but nothing comes back: neither the completion nor the echo.
+    ASSERT_EQ(server->stallUser(session->userId()), 1);
+    server->resetRequestCounts();
+    const OutboxItem unanswered = item(QStringLiteral("không ai trả lời"));
+    const OutboxItem next = item(QStringLiteral("xếp hàng phía sau"));
+    outbox.enqueue(unanswered);
+    outbox.enqueue(next);
+
+    // The connection counts as broken, is renewed, and the queue moves on; the repeat of the
+    // first message is recognised by its client id.
+    ASSERT_TRUE(waitUntil([&] { return outbox.items().isEmpty(); }));
+    EXPECT_EQ(storedContentsWithClientId(unanswered.clientId), QStringList{"không ai trả lời"});
+    EXPECT_EQ(storedContentsWithClientId(next.clientId), QStringList{"xếp hàng phía sau"});
+    EXPECT_GE(server->requestCount("HUB SendMessage"), 3);  // the first one went twice
+}

@@ -127,6 +127,45 @@ TEST_F(TestControlsTest, SilencedConnectionGetsNothingUntilUnsilenced) {
               QStringLiteral("Giờ thì sao?"));
 }
 
+// Pings every 100 ms, so a stalled link shows it is still alive.
+class StallTest : public TestControlsTest {
+protected:
+    DevServerOptions options() override {
+        DevServerOptions o = TestControlsTest::options();
+        o.pingIntervalMs = 100;
+        return o;
+    }
+};
+
+TEST_F(StallTest, StalledConnectionHandlesCallsAndPingsButAnswersNothing) {
+    auto a = connect(lan);
+    auto b = connect(minh);
+    ASSERT_EQ(http->post("test/hub/stall", {{"username", "lan.tran"}})
+                  .object()
+                  .value("connections")
+                  .toInt(),
+              1);
+    a->send({{"type", 1},
+             {"invocationId", "1"},
+             {"target", "SendMessage"},
+             {"arguments", QJsonArray{QJsonObject{{"conversationId", directLanMinh(lan)},
+                                                  {"content", "Đến nơi chưa?"},
+                                                  {"type", 0},
+                                                  {"clientId", "c-stall"}}}}});
+    ASSERT_TRUE(b->waitEvent("ReceiveMessage"));  // handled and broadcast
+    const auto pings = [&] {
+        return std::count_if(a->records.cbegin(), a->records.cend(),
+                             [](const QJsonObject& r) { return r.value("type").toInt() == 6; });
+    };
+    // Pings sent after the call was handled still arrive; its completion and echo never do.
+    const auto seen = pings();
+    ASSERT_TRUE(korvi::test::waitUntil([&] { return pings() >= seen + 2; }));
+    EXPECT_TRUE(std::none_of(a->records.cbegin(), a->records.cend(),
+                             [](const QJsonObject& r) { return r.value("type").toInt() == 3; }));
+    EXPECT_TRUE(a->events("ReceiveMessage").isEmpty());
+    EXPECT_FALSE(a->disconnected);
+}
+
 TEST_F(TestControlsTest, RefusedHubConnectionsForAWhile) {
     ASSERT_EQ(http->post("test/hub/refuse", {{"ms", 300}}).status, 204);
     HubPeer refused;

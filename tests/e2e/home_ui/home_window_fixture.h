@@ -50,10 +50,7 @@ protected:
         ASSERT_EQ(DesktopLaunch::init({QStringLiteral("--sso-token=") + token}),
                   DesktopLaunch::Outcome::Owner);
 
-        ClientConfig config = ClientApp::buildConfig();
-        config.baseUrl = server->url();
-        config.allowPlainHttpToLoopback = true;
-        client = std::make_unique<ClientApp>(ClientAppOptions{config, true});
+        client = std::make_unique<ClientApp>(clientOptions());
         ASSERT_TRUE(client->start());
         window = client->window();
         ASSERT_TRUE(window);
@@ -73,6 +70,14 @@ protected:
         minh.reset();
         client.reset();
         DesktopLaunch::resetForTests();
+    }
+
+    // How the client starts; tests that start it again keep its stores for the next start.
+    virtual ClientAppOptions clientOptions() {
+        ClientConfig config = ClientApp::buildConfig();
+        config.baseUrl = server->url();
+        config.allowPlainHttpToLoopback = true;
+        return ClientAppOptions{config, true};
     }
 
     // Pages of the navigator are not QObject children of the window: search from the root.

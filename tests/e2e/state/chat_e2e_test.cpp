@@ -1,7 +1,8 @@
 #include <QAbstractItemModelTester>
 #include <QSet>
 
-// The fixture uses the REST service without including it.
+// The fixture uses the REST service without including it; tests read the server's state.
+#include "server_state.h"
 #include "services/api_service.h"
 #include "two_clients_fixture.h"
 #include "viewmodels/chat_vm.h"
@@ -117,6 +118,21 @@ TEST_F(ChatE2ETest, ATextWrittenOfflineIsDeliveredOnceAfterReconnecting) {
     ASSERT_TRUE(waitUntil([&] { return countOf(chatB.state().messages, text) == 1; }));
     const QList<MessageDto> stored = await(b->core->api().getMessages(directId));
     EXPECT_EQ(countOf(stored, text), 1);
+}
+
+// As at a start from the cache: the chat has loaded before the hub is up.
+TEST_F(ChatE2ETest, AChatLoadedBeforeTheHubConnectsIsMarkedReadOnceItIs) {
+    await(a->core->hub().disconnectHub());
+    ASSERT_TRUE(await(b->core->hub().sendMessage(SendMessageRequest::text(
+        directId, QStringLiteral("Chị đọc chưa?"), std::nullopt, newClientId()))));
+    openChat(*a, directId);
+    const auto readByA = [&] {
+        return server->state().store.conversation(directId)->member(a->userId())->lastReadAt;
+    };
+    const QDateTime before = readByA();
+
+    await(a->core->hub().connectHub());
+    ASSERT_TRUE(waitUntil([&] { return readByA() > before; }));
 }
 
 TEST_F(ChatE2ETest, AReconnectCatchesUpWhatWasSentMeanwhile) {

@@ -52,10 +52,14 @@ TEST_F(ChatTest, OpensFromTheCacheWithRestoredOutboxItemsAtTheEnd) {
     EXPECT_EQ(list().find(kConv)->unreadCount, 0);
 }
 
-TEST_F(ChatTest, NothingCachedAndAnUnreachableServerShowTheFailureText) {
+TEST_F(ChatTest, NothingCachedAndAnUnreachableServerShowTheFailureTextAndWhatIsQueued) {
+    const OutboxItem mine = outboxItem(kConv, QStringLiteral("chưa gửi"));
+    outbox().enqueue(mine);
+    outbox().enqueue(outboxItem(kElsewhere, QStringLiteral("nơi khác")));
     ChatVM& chat = open();
     EXPECT_EQ(chat.errorText(), kUnreachable);
-    EXPECT_TRUE(shown().isEmpty());
+    ASSERT_EQ(ids(shown()), QStringList{"local-" + mine.clientId});
+    EXPECT_EQ(shown().first().sendStatus, MessageSendStatus::Sending);
 }
 
 TEST_F(ChatTest, ClosingTheChatClosesTheConversationInTheList) {
