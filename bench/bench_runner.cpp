@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "bench_probe.h"
@@ -85,6 +86,7 @@ double median(QList<double> values) {
 struct StartAndMemory {
     Figure start;
     Figure memory;
+    Figure growth;
 };
 
 StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
@@ -178,6 +180,26 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
                             .arg(growth >= 0 ? QStringLiteral("+") : QString())
                             .arg(growth, 0, 'f', 1);
     if (partly) m.met = false;
+
+    // The growth's floor: the plain list taking as many changes of its rows.
+    const ChildRun fi = children.run(QStringLiteral("floor_list"), {},
+                                     {{QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("intake")}});
+    const double floorBefore = fi.events.value(QStringLiteral("rss-first-frame"));
+    const double floorAfter = fi.events.value(QStringLiteral("rss-received"));
+    Figure& g = out.growth;
+    g.name = QStringLiteral("rss_growth_after_intake");
+    g.unit = QStringLiteral("%");
+    g.value = growth;
+    g.floor = floorBefore > 0 && floorAfter > 0 ? (floorAfter / floorBefore - 1) * 100 : 0;
+    // Growth is a difference: compared with the floor's, one point of growth is the least.
+    g.ratio = std::max(g.value, 1.0) / std::max(g.floor, 1.0);
+    g.aim = QStringLiteral("< 10 %");
+    g.met = b.ok && !partly && after > 0 && growth < 10;
+    g.note = QStringLiteral("%1 MiB to %2 MiB; the plain list %3 MiB to %4 MiB")
+                 .arg(m.value, 0, 'f', 1)
+                 .arg(after, 0, 'f', 1)
+                 .arg(floorBefore / 1024, 0, 'f', 1)
+                 .arg(floorAfter / 1024, 0, 'f', 1);
     return out;
 }
 
@@ -266,7 +288,7 @@ int main(int argc, char* argv[]) {
     if (wanted("start_to_cached_list") || wanted("rss_after_browse")) {
         step("start_to_cached_list, rss_after_browse");
         const StartAndMemory sm = startAndMemory(children, server, fixture, runs);
-        figures << sm.start << sm.memory;
+        figures << sm.start << sm.memory << sm.growth;
     }
     if (wanted("hub_intake")) {
         step("hub_intake");

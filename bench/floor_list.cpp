@@ -1,5 +1,7 @@
 // The floor of the start and memory figures: the least a Qt Quick program does to show 500 rows
-// with the client's fonts. Reports like bench_client (first-frame, rss-first-frame).
+// with the client's fonts. Reports like bench_client (first-frame, rss-first-frame). With
+// KORVI_BENCH_MODE=intake it then takes 20,000 "new last message" changes as the client does
+// (the row changes its text and moves to the top, 200 a turn) and reports rss-received.
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -19,15 +21,31 @@ Window {
     ListView {
         objectName: "rows"
         anchors.fill: parent
-        model: 500
+        model: ListModel { id: rows }
         delegate: Item {
+            required property string name
+            required property string last
             width: ListView.view.width; height: 64
             Column {
                 x: 16; anchors.verticalCenter: parent.verticalCenter
-                Text { text: "Hội thoại số " + index; font.pixelSize: 14; font.weight: Font.DemiBold }
-                Text { text: "Tin nhắn cuối cùng của cuộc trò chuyện"; font.pixelSize: 13; color: "#666" }
+                Text { text: name; font.pixelSize: 14; font.weight: Font.DemiBold }
+                Text { text: last; font.pixelSize: 13; color: "#666" }
             }
         }
+        Component.onCompleted: {
+            for (let i = 0; i < 500; ++i)
+                rows.append({name: "Hội thoại số " + i, last: "Tin nhắn cuối cùng của cuộc trò chuyện"})
+        }
+    }
+    property int taken: 0
+    function take(count) {
+        for (let n = 0; n < count && taken < 20000; ++n, ++taken) {
+            const i = taken % 500
+            const from = rows.count - 1 - (i % rows.count)
+            rows.setProperty(from, "last", "Tin nhắn số " + taken + ": chiều nay họp lúc 3 giờ")
+            rows.move(from, 0, 1)
+        }
+        return taken < 20000
     }
 }
 )";
@@ -54,7 +72,23 @@ int main(int argc, char* argv[]) {
         seen = true;
         bench_probe::say("first-frame", bench_probe::monotonicNs());
         bench_probe::say("rss-first-frame", bench_probe::residentKiB());
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (qEnvironmentVariable("KORVI_BENCH_MODE") != u"intake") {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
+        auto* turn = new QTimer(qApp);
+        QObject::connect(turn, &QTimer::timeout, window, [window, turn] {
+            QVariant more;
+            QMetaObject::invokeMethod(window, "take", Q_RETURN_ARG(QVariant, more),
+                                      Q_ARG(QVariant, 200));
+            if (more.toBool()) return;
+            turn->stop();
+            QTimer::singleShot(1500, qApp, [] {
+                bench_probe::say("rss-received", bench_probe::residentKiB());
+                QCoreApplication::quit();
+            });
+        });
+        turn->start(0);
     });
     return QGuiApplication::exec();
 }
