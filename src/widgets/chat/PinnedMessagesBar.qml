@@ -117,6 +117,9 @@ Rectangle {
                     }
                     HoverHandler { id: unpinHover; cursorShape: Qt.PointingHandCursor }
                     TapHandler { onTapped: bar.unpinRequested(row.modelData) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: unpinText.text
+                    Accessible.onPressAction: bar.unpinRequested(row.modelData)
                 }
             }
         }
@@ -148,6 +151,9 @@ Rectangle {
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: bar.expanded = !bar.expanded }
+        Accessible.role: Accessible.Button
+        Accessible.name: bar.expanded ? "Thu gọn" : "Xem tất cả"
+        Accessible.onPressAction: bar.expanded = !bar.expanded
     }
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
 }
