@@ -317,6 +317,7 @@ Rectangle {
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
+        bannerState: AppContext.connectionBanner ? AppContext.connectionBanner.state : 0
     }
 
     PinnedMessagesBar {

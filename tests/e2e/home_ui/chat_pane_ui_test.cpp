@@ -289,6 +289,16 @@ TEST_F(ChatPaneUi, SelectionBarCountsAndEscapeClearsIt) {
     EXPECT_FALSE(find("selectionBar")->isVisible());
 }
 
+// Offline, the chat pane says so with the list column: the banner is its own, not only the list's.
+TEST_F(ChatPaneUi, OfflineTheChatPaneShowsTheBannerAsTheListDoes) {
+    server->refuseHubConnections(60000);
+    server->dropUser(client->context()->session()->userId());
+    ASSERT_TRUE(waitUntil([&] { return !client->context()->signalR()->isConnected(); }));
+    const QString offline = QStringLiteral("Không có mạng");
+    EXPECT_TRUE(waitUntil([&] { return named(offline, pane()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return named(offline, find("conversationListPage")) != nullptr; }));
+}
+
 // Pictures for the record: a busy group, the drop overlay and the pinned bar.
 TEST_F(ChatPaneUi, Screens) {
     QString group;
