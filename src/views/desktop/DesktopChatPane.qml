@@ -215,10 +215,7 @@ Rectangle {
     }
     Connections {
         target: pane.chat ? pane.chat.messages : null
-        function onCountChanged() {
-            if (pane.selectedKey !== "") shared.retainSelection()
-            pane.checkPaging()
-        }
+        function onCountChanged() { pane.checkPaging() }
     }
     // The current match moved to another result: scroll to it.
     readonly property int searchIndex: searching ? chat.searchCurrentIndex : -1

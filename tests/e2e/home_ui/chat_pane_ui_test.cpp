@@ -299,6 +299,36 @@ TEST_F(ChatPaneUi, OfflineTheChatPaneShowsTheBannerAsTheListDoes) {
     EXPECT_TRUE(waitUntil([&] { return named(offline, find("conversationListPage")) != nullptr; }));
 }
 
+// A message deleted while selected leaves the selection: no tint, and the bar counts without it.
+TEST_F(ChatPaneUi, AMessageDeletedWhileSelectedLeavesTheSelection) {
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin sẽ bị xoá")));
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin còn lại")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Tin còn lại"); }));
+    const MessageDto doomed = shown(1);
+    ASSERT_EQ(doomed.content, QStringLiteral("Tin sẽ bị xoá"));
+    auto* selection = client->context()->viewModels()->find<MessageSelectionVM>(conversationId);
+    selection->toggle(doomed.id);
+    selection->toggle(shown(0).id);
+    ASSERT_TRUE(waitUntil([&] {
+        return find("selectionBar")->isVisible() &&
+               find("selectionCount")->property("text").toString() == QStringLiteral("2");
+    }));
+    auto tinted = [&](int row) {
+        QQuickItem* item = rowItem(row);
+        QQuickItem* tint =
+            item ? item->findChild<QQuickItem*>(QStringLiteral("selectionTint")) : nullptr;
+        return tint && tint->isVisible();
+    };
+    ASSERT_TRUE(tinted(1));
+
+    ASSERT_TRUE(await(minh->hub().deleteMessage(doomed.id, conversationId)));
+    ASSERT_TRUE(waitUntil([&] { return shown(1).id == doomed.id && shown(1).isDeleted; }));
+    EXPECT_EQ(selection->selectedIds(), QStringList{shown(0).id});
+    EXPECT_EQ(find("selectionCount")->property("text").toString(), QStringLiteral("1"));
+    EXPECT_FALSE(tinted(1));
+    EXPECT_TRUE(tinted(0));
+}
+
 // Pictures for the record: a busy group, the drop overlay and the pinned bar.
 TEST_F(ChatPaneUi, Screens) {
     QString group;
