@@ -44,7 +44,10 @@ Rectangle {
             HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
             Rectangle { anchors.fill: parent; color: rowHover.hovered ? "#F1F5F9" : "transparent" }
             TapHandler {
-                onTapped: {
+                onTapped: (point) => {
+                    // The copy and unpin buttons' taps are theirs alone.
+                    const p = row.mapToItem(buttons, point.position.x, point.position.y)
+                    if (buttons.contains(p)) return
                     bar.expanded = false
                     bar.openRequested(row.modelData)
                 }

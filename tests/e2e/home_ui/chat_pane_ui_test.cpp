@@ -1,3 +1,5 @@
+#include <QClipboard>
+
 #include "home_window_fixture.h"
 #include "viewmodels/chat_vm.h"
 #include "viewmodels/message_selection_vm.h"
@@ -327,6 +329,58 @@ TEST_F(ChatPaneUi, AMessageDeletedWhileSelectedLeavesTheSelection) {
     EXPECT_EQ(find("selectionCount")->property("text").toString(), QStringLiteral("1"));
     EXPECT_FALSE(tinted(1));
     EXPECT_TRUE(tinted(0));
+}
+
+// The pinned bar's own buttons do only their own action: the bar stays open and nothing jumps.
+TEST_F(ChatPaneUi, ThePinnedBarsButtonsDoOnlyTheirOwnAction) {
+    ASSERT_TRUE(fromMinh(QStringLiteral("Ghim thứ nhất")));
+    ASSERT_TRUE(fromMinh(QStringLiteral("Ghim thứ hai")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Ghim thứ hai"); }));
+    const qsizetype pinned = chat()->state().pinnedMessages.size() + 2;
+    ASSERT_TRUE(await(chat()->togglePin(shown(1))));
+    ASSERT_TRUE(await(chat()->togglePin(shown(0))));
+    ASSERT_TRUE(waitUntil([&] { return chat()->state().pinnedMessages.size() == pinned; }));
+    QQuickItem* bar = find("pinnedBar");
+    QQuickItem* toggle = nullptr;
+    // The bar grows to its toggle first.
+    ASSERT_TRUE(waitUntil([&] {
+        toggle = named(QStringLiteral("Xem tất cả"), bar);
+        return toggle && toggle->y() + toggle->height() < bar->height();
+    }));
+    click(toggle);
+    ASSERT_TRUE(bar->property("expanded").toBool());
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* collapse = named(QStringLiteral("Thu gọn"), bar);
+        return collapse && collapse->y() + collapse->height() < bar->height();
+    }));
+
+    struct Case {
+        const char* button;
+        std::function<bool()> done;
+    };
+    QStringList contents;
+    for (const MessageDto& m : chat()->state().pinnedMessages) contents << m.content;
+    const QList<Case> cases{
+        {"Sao chép",
+         [&] {
+             const QString copied = QGuiApplication::clipboard()->text();
+             return !copied.isEmpty() && contents.contains(copied);
+         }},
+        {"Bỏ ghim", [&] { return named(QStringLiteral("Hủy")) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QGuiApplication::clipboard()->clear();
+        QQuickItem* button = named(QString::fromUtf8(c.button), bar);
+        ASSERT_TRUE(button);
+        click(button);
+        EXPECT_TRUE(bar->property("expanded").toBool());
+        EXPECT_TRUE(waitUntil(c.done));
+        drainQueuedCalls();
+        EXPECT_EQ(pane()->property("flashedId").toString(), QString());
+    }
+    click(named(QStringLiteral("Hủy")));
+    EXPECT_EQ(chat()->state().pinnedMessages.size(), pinned);
 }
 
 // Pictures for the record: a busy group, the drop overlay and the pinned bar.
