@@ -87,6 +87,33 @@ TEST_F(HomeUi, TheMoreButtonOfARowOpensOnlyItsMenu) {
     EXPECT_EQ(rowAt("directRows", 0).unreadCount, unread);
 }
 
+// A toast raised while a modal dialog is open is drawn above the dialog's dimming.
+TEST_F(HomeUi, ToastsShowAboveModalDialogs) {
+    window->resize(1280, 800);
+    QQuickItem* page = find("conversationListPage");
+    ASSERT_TRUE(page);
+    QMetaObject::invokeMethod(page, "confirmDelete",
+                              Q_ARG(QVariant, QVariant::fromValue(rowAt("directRows", 0))));
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("Hủy")) != nullptr; }));
+    const QVariantMap failure{{"ok", false}, {"error", QStringLiteral("Lỗi thử")}};
+    QMetaObject::invokeMethod(page, "toast", Q_ARG(QVariant, failure));
+    QQuickItem* toast = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        toast = named(QStringLiteral("Lỗi thử"));
+        return toast && toast->opacity() == 1.0;
+    }));
+    const QColor expected(toast->property("color").value<QColor>());
+    // Left of the icon, inside the rounded corners: the toast's own ground, not dimmed.
+    const QPoint at = toast->mapToScene(QPointF(6, toast->height() / 2)).toPoint();
+    const QImage shot = window->grabWindow();
+    const QColor seen = shot.pixelColor(at * shot.devicePixelRatio());
+    EXPECT_LE(std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green()) +
+                  std::abs(seen.blue() - expected.blue()),
+              3)
+        << seen.name().toStdString() << " instead of " << expected.name().toStdString();
+    click(named(QStringLiteral("Hủy")));
+}
+
 // Pictures of the home screen for the record: the list, search results and a row's menu.
 TEST_F(HomeUi, Screens) {
     window->resize(1280, 800);
