@@ -331,6 +331,41 @@ TEST_F(ChatPaneUi, AMessageDeletedWhileSelectedLeavesTheSelection) {
     EXPECT_TRUE(tinted(0));
 }
 
+// The message menu opens from anywhere on the row, and not while messages are being selected.
+TEST_F(ChatPaneUi, TheMessageMenuBelongsToTheWholeRowOutsideASelection) {
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin có menu")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Tin có menu"); }));
+    const QString entry = QStringLiteral("Chi tiết");
+    struct Case {
+        const char* name;
+        bool onBubble;
+        bool selecting;
+        bool opens;
+    };
+    for (const Case& c : {Case{"beside the bubble", false, false, true},
+                          Case{"on the bubble while selecting", true, true, false},
+                          Case{"beside the bubble while selecting", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* selection = client->context()->viewModels()->find<MessageSelectionVM>(conversationId);
+        if (c.selecting) selection->start(shown(0).id);
+        ASSERT_TRUE(waitUntil([&] { return find("selectionBar")->isVisible() == c.selecting; }));
+        QQuickItem* row = rowItem(0);
+        QQuickItem* bubble = row->findChild<QQuickItem*>(QStringLiteral("bubble"));
+        ASSERT_TRUE(bubble);
+        const QPointF centre =
+            bubble->mapToItem(row, QPointF(bubble->width() / 2, bubble->height() / 2));
+        // Others' messages stand at the left: the far right of the row is beside the bubble.
+        const QPointF at = c.onBubble ? centre : QPointF(row->width() - 30, centre.y());
+        ASSERT_GT(row->width() - 30, bubble->mapToItem(row, QPointF(bubble->width(), 0)).x());
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, row->mapToScene(at).toPoint());
+        drainQueuedCalls();
+        EXPECT_EQ(named(entry) != nullptr, c.opens);
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return named(entry) == nullptr; }));
+        selection->clear();
+    }
+}
+
 // The pinned bar's own buttons do only their own action: the bar stays open and nothing jumps.
 TEST_F(ChatPaneUi, ThePinnedBarsButtonsDoOnlyTheirOwnAction) {
     ASSERT_TRUE(fromMinh(QStringLiteral("Ghim thứ nhất")));
