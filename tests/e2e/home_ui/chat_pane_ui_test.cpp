@@ -366,6 +366,40 @@ TEST_F(ChatPaneUi, TheMessageMenuBelongsToTheWholeRowOutsideASelection) {
     }
 }
 
+// In a group, the sender's name opens the direct conversation with the sender, as the avatar does.
+TEST_F(ChatPaneUi, ASendersNameOrAvatarOpensTheirDirectConversation) {
+    QString group, direct;
+    const QString minhId = minh->session().userId();
+    for (const ConversationDto& c : await(client->context()->api()->getConversations())) {
+        if (c.type == ConversationType::Direct && c.name.contains(QStringLiteral("Minh")))
+            direct = c.id;
+        if (c.type != ConversationType::Group || c.isLocked || !c.lastMessage || !c.participants)
+            continue;
+        for (const MemberDto& m : *c.participants)
+            if (m.userId == minhId) group = c.id;
+    }
+    ASSERT_FALSE(group.isEmpty());
+    ASSERT_FALSE(direct.isEmpty());
+    const QString name = minh->session().displayName();
+    for (const char* target : {"name", "avatar"}) {
+        SCOPED_TRACE(target);
+        conversationId = group;
+        open(group);
+        ASSERT_TRUE(fromMinh(QStringLiteral("Mọi người xem nhé")));
+        ASSERT_TRUE(waitUntil([&] {
+            return shown(0).content == QStringLiteral("Mọi người xem nhé") &&
+                   shown(0).senderId == minhId;
+        }));
+        QQuickItem* row = rowItem(0);
+        QQuickItem* control = QLatin1String(target) == QLatin1String("name")
+                                  ? named(name, row)
+                                  : row->findChild<QQuickItem*>(QStringLiteral("senderAvatar"));
+        ASSERT_TRUE(control);
+        click(control);
+        EXPECT_TRUE(waitUntil([&] { return selectedId() == direct; }));
+    }
+}
+
 // The pinned bar's own buttons do only their own action: the bar stays open and nothing jumps.
 TEST_F(ChatPaneUi, ThePinnedBarsButtonsDoOnlyTheirOwnAction) {
     ASSERT_TRUE(fromMinh(QStringLiteral("Ghim thứ nhất")));
