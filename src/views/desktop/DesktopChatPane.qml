@@ -424,22 +424,6 @@ Rectangle {
             visible: !!pane.chat && pane.chat.isLoadingOlder
         }
 
-        DropArea {
-            id: drop
-            anchors.fill: parent
-            enabled: !pane.locked
-            onEntered: (drag) => {
-                pane.dragging = drag.hasUrls
-                drag.accepted = drag.hasUrls
-            }
-            onExited: pane.dragging = false
-            onDropped: (dropEvent) => {
-                pane.dragging = false
-                if (!dropEvent.hasUrls) return
-                shared.addPendingFilePaths(UiText.localPathsOf(dropEvent.urls))
-                dropEvent.acceptProposedAction()
-            }
-        }
         DropOverlay {
             objectName: "dropOverlay"
             anchors.fill: parent
@@ -504,6 +488,24 @@ Rectangle {
             onSendRequested: pane.sendDraft()
             onPickFilesRequested: pane.pickFiles()
             onPickContactRequested: pane.pickAndSendContact()
+        }
+    }
+
+    // Files dropped anywhere on the pane, the composer included, go into the tray.
+    DropArea {
+        id: drop
+        anchors.fill: parent
+        enabled: !pane.locked
+        onEntered: (drag) => {
+            pane.dragging = drag.hasUrls
+            drag.accepted = drag.hasUrls
+        }
+        onExited: pane.dragging = false
+        onDropped: (dropEvent) => {
+            pane.dragging = false
+            if (!dropEvent.hasUrls) return
+            shared.addPendingFilePaths(UiText.localPathsOf(dropEvent.urls))
+            dropEvent.acceptProposedAction()
         }
     }
 }

@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QMimeData>
 
 #include "home_window_fixture.h"
 #include "viewmodels/chat_vm.h"
@@ -397,6 +398,33 @@ TEST_F(ChatPaneUi, ASendersNameOrAvatarOpensTheirDirectConversation) {
         ASSERT_TRUE(control);
         click(control);
         EXPECT_TRUE(waitUntil([&] { return selectedId() == direct; }));
+    }
+}
+
+// Files dropped on the composer join the tray, as those dropped on the messages do.
+TEST_F(ChatPaneUi, FilesDroppedOnTheMessagesOrTheComposerJoinTheTray) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("báo cáo.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("quý ba");
+    file.close();
+    for (const char* target : {"chatMessages", "composerInput"}) {
+        SCOPED_TRACE(target);
+        chat()->clearPendingFiles();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = centreOf(find(target));
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &move);
+        EXPECT_TRUE(pane()->property("dragging").toBool());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &drop);
+        EXPECT_FALSE(pane()->property("dragging").toBool());
+        ASSERT_EQ(chat()->state().pendingFiles.size(), 1);
+        EXPECT_EQ(chat()->state().pendingFiles.first().name, QStringLiteral("báo cáo.txt"));
     }
 }
 
