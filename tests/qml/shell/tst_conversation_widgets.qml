@@ -14,6 +14,7 @@ TestCase {
         id: row
         ConversationRow { width: 340 }
     }
+    Component { id: paneHeader; ChatPaneHeader { width: 600; height: 64 } }
 
     function conversationWith(sentAt, unread, muted) {
         return {
@@ -60,6 +61,15 @@ TestCase {
         const badge = findText(r, "99+")
         verify(badge !== null)
         compare(String(badge.parent.color), "#94a3b8")
+    }
+
+    // Sizes are pixels across the client: the chat header's name is drawn at 15 px.
+    function test_chatHeaderNameIsFifteenPixels() {
+        const header = createTemporaryObject(paneHeader, this,
+                                             { conversation: conversationWith(new Date(), 0, false) })
+        const title = findChild(header, "chatTitle")
+        compare(title.text, "Lê Văn Minh")
+        compare(title.fontInfo.pixelSize, 15)
     }
 
     function test_joinCodeLosesSpacesAndIsUpperCase() {
