@@ -186,7 +186,7 @@ bool DevServer::start() {
         qCWarning(lcServer) << "cannot listen on" << state.options.host << state.options.port;
         return false;
     }
-    state.baseUrl = url().toString();
+    state.baseUrl = publicUrl().toString();
     if (state.options.seed == QLatin1String("demo")) seedDemo(state);
     return true;
 }
@@ -206,6 +206,13 @@ QUrl DevServer::url() const {
     url.setPort(front_ ? front_->port() : 0);
     url.setPath(QStringLiteral("/"));
     return url;
+}
+
+QUrl DevServer::publicUrl() const {
+    QUrl base = state_->options.publicBaseUrl;
+    if (base.isEmpty()) return url();
+    if (!base.path().endsWith(QLatin1Char('/'))) base.setPath(base.path() + QLatin1Char('/'));
+    return base;
 }
 
 quint16 DevServer::port() const {

@@ -33,6 +33,9 @@ struct DevServerOptions {
     // HTTPS and WSS.
     QString tlsCertificateFile;
     QString tlsKeyFile;
+    // The address clients reach the server at (a TLS name, a proxy): picture addresses are
+    // written below it. Empty: the address it listens on.
+    QUrl publicBaseUrl;
 };
 
 // A route whose answers are forced for a while (test control).
@@ -59,7 +62,8 @@ public:
 
     bool start();  // false when the address cannot be bound or the TLS files are unreadable
     void stop();
-    QUrl url() const;  // base URL ending in "/"
+    QUrl url() const;        // base URL ending in "/"
+    QUrl publicUrl() const;  // the public base address ending in "/"; url() unless one is set
     quint16 port() const;
     const DevServerOptions& options() const;
 

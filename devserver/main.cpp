@@ -41,8 +41,13 @@ int main(int argc, char** argv) {
                                      "PEM certificate chain: serve HTTPS and WSS only.", "file");
     const QCommandLineOption tlsKey(QStringLiteral("tls-key"), "PEM private key of --tls-cert.",
                                     "file");
+    const QCommandLineOption publicUrl(
+        QStringLiteral("public-url"),
+        "Base address clients reach the server at, under which picture addresses are written "
+        "(default: the address it listens on).",
+        "url");
     parser.addOptions({host, port, seed, dataDir, controls, password, secret, lifetime, ssoUser,
-                       ssoOut, tlsCert, tlsKey});
+                       ssoOut, tlsCert, tlsKey, publicUrl});
     parser.process(app);
 
     devserver::DevServerOptions options;
@@ -81,12 +86,23 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (parser.isSet(publicUrl)) {
+        options.publicBaseUrl = QUrl(parser.value(publicUrl), QUrl::StrictMode);
+        const QString scheme = options.publicBaseUrl.scheme();
+        if (!options.publicBaseUrl.isValid() || options.publicBaseUrl.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            err << "--public-url must be an http or https address\n";
+            return 2;
+        }
+    }
+
     devserver::DevServer server(options);
     if (!server.start()) {
         err << "Cannot listen on " << parser.value(host) << ":" << parser.value(port) << "\n";
         return 1;
     }
     out << "chat-devserver listening on " << server.url().toString() << "\n";
+    if (parser.isSet(publicUrl)) out << "public address " << server.publicUrl().toString() << "\n";
     if (options.seed == QLatin1String("demo")) {
         out << "demo users: lan.tran, minh.le, … (password: " << options.demoPassword << ")\n";
         const QString user = parser.value(ssoUser);

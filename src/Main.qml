@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import KorviChat
 
 // The main window. DesktopWindow shows it where the user left it, without the system frame: the
@@ -34,7 +35,8 @@ ApplicationWindow {
     }
 
     DialogHost { id: dialogHost }
-    ToastHost { id: toastHost }
+    // In the overlay with the dialogs and menus, above all of them.
+    ToastHost { id: toastHost; parent: T.Overlay.overlay }
 
     Connections {
         target: AppContext

@@ -66,7 +66,6 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
         [cache = std::weak_ptr<NetworkImageCache>(m_imageCache)](const QString& url) {
             if (auto c = cache.lock()) c->evict(url);
         });
-    m_connectionBanner = std::make_unique<ConnectionBannerVM>(*hubConnected());
     connect(m_core.get(), &ClientCore::userStoresChanged, this, &AppContext::userStoresChanged);
     LoginVM::Hooks hooks;
     hooks.connectHub = [hub = signalR()] { return hub->connectHub(); };
@@ -85,6 +84,14 @@ AppContext::~AppContext() {
     if (AppSession::current() == session()) AppSession::setCurrent(nullptr);
     m_core.reset();
     if (g_instance == this) g_instance = nullptr;
+}
+
+ConnectionBannerVM* AppContext::connectionBanner() {
+    if (!m_connectionBanner)
+        m_connectionBanner = std::make_unique<ConnectionBannerVM>(*hubConnected(), nullptr,
+                                                                  m_config.bannerConnectingAfterMs,
+                                                                  m_config.bannerOfflineAfterMs);
+    return m_connectionBanner.get();
 }
 
 QQmlImageProviderBase* AppContext::makeImageProvider() const {

@@ -43,6 +43,10 @@ struct ClientConfig {
     QString dataFolder{};
     // Certificate authorities trusted beside the system's (development builds only, TlsTrust).
     QList<QSslCertificate> extraAuthorities{};
+    // After how long a lost hub connection shows as connecting, then as offline (tests shorten
+    // them).
+    int bannerConnectingAfterMs = ConnectionBannerVM::kConnectingAfterMs;
+    int bannerOfflineAfterMs = ConnectionBannerVM::kOfflineAfterMs;
 };
 
 // The root state container: owns the services for the life of the process.
@@ -80,7 +84,8 @@ public:
     LoginVM* login() const { return m_login.get(); }
     SignalRService* signalR() const { return &m_core->hub(); }
     SignalRConnectedVM* hubConnected() const { return &m_core->hubConnected(); }
-    ConnectionBannerVM* connectionBanner() const { return m_connectionBanner.get(); }
+    // Made on first use, so that its timers count from the first screen that shows it.
+    ConnectionBannerVM* connectionBanner();
     LocalDatabase* localDatabase() const { return &m_core->database(); }
     MessageRepository* messages() const { return &m_core->messages(); }
     ConversationRepository* conversations() const { return &m_core->conversations(); }

@@ -10,7 +10,15 @@ ChatViewShared::ChatViewShared(QObject* parent) : QObject(parent) {}
 
 void ChatViewShared::setChat(ChatVM* chat) {
     if (m_chat == chat) return;
+    if (m_chat) disconnect(m_chat->messagesModel(), nullptr, this, nullptr);
     m_chat = chat;
+    if (m_chat) {
+        // A message deleted, or gone from the list, leaves the selection at once.
+        ChatMessagesModel* messages = m_chat->messagesModel();
+        connect(messages, &QAbstractItemModel::dataChanged, this, &ChatViewShared::retainSelection);
+        connect(messages, &QAbstractItemModel::rowsRemoved, this, &ChatViewShared::retainSelection);
+        connect(messages, &QAbstractItemModel::modelReset, this, &ChatViewShared::retainSelection);
+    }
     emit chatChanged();
 }
 

@@ -57,7 +57,8 @@ public:
     // Toggles one message, or selects the range to it with `range`; false with the limit
     // warning when the limit refused it.
     Q_INVOKABLE bool toggleSelected(const QString& messageId, bool range);
-    // Keeps only selected ids that are still loaded and selectable.
+    // Keeps only selected ids that are still loaded and selectable; runs by itself whenever the
+    // chat's messages change.
     Q_INVOKABLE void retainSelection();
     Q_INVOKABLE QVariantList selectedMessages() const;
 

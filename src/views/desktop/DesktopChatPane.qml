@@ -215,10 +215,7 @@ Rectangle {
     }
     Connections {
         target: pane.chat ? pane.chat.messages : null
-        function onCountChanged() {
-            if (pane.selectedKey !== "") shared.retainSelection()
-            pane.checkPaging()
-        }
+        function onCountChanged() { pane.checkPaging() }
     }
     // The current match moved to another result: scroll to it.
     readonly property int searchIndex: searching ? chat.searchCurrentIndex : -1
@@ -317,6 +314,7 @@ Rectangle {
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
+        bannerState: AppContext.connectionBanner ? AppContext.connectionBanner.state : 0
     }
 
     PinnedMessagesBar {
@@ -426,22 +424,6 @@ Rectangle {
             visible: !!pane.chat && pane.chat.isLoadingOlder
         }
 
-        DropArea {
-            id: drop
-            anchors.fill: parent
-            enabled: !pane.locked
-            onEntered: (drag) => {
-                pane.dragging = drag.hasUrls
-                drag.accepted = drag.hasUrls
-            }
-            onExited: pane.dragging = false
-            onDropped: (dropEvent) => {
-                pane.dragging = false
-                if (!dropEvent.hasUrls) return
-                shared.addPendingFilePaths(UiText.localPathsOf(dropEvent.urls))
-                dropEvent.acceptProposedAction()
-            }
-        }
         DropOverlay {
             objectName: "dropOverlay"
             anchors.fill: parent
@@ -506,6 +488,24 @@ Rectangle {
             onSendRequested: pane.sendDraft()
             onPickFilesRequested: pane.pickFiles()
             onPickContactRequested: pane.pickAndSendContact()
+        }
+    }
+
+    // Files dropped anywhere on the pane, the composer included, go into the tray.
+    DropArea {
+        id: drop
+        anchors.fill: parent
+        enabled: !pane.locked
+        onEntered: (drag) => {
+            pane.dragging = drag.hasUrls
+            drag.accepted = drag.hasUrls
+        }
+        onExited: pane.dragging = false
+        onDropped: (dropEvent) => {
+            pane.dragging = false
+            if (!dropEvent.hasUrls) return
+            shared.addPendingFilePaths(UiText.localPathsOf(dropEvent.urls))
+            dropEvent.acceptProposedAction()
         }
     }
 }

@@ -16,6 +16,8 @@ AbstractButton {
     implicitHeight: 40
     implicitWidth: row.implicitWidth + 40
     hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: text
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 

@@ -72,6 +72,8 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         visible: opacity > 0
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: label.text
 
         Behavior on opacity {
             NumberAnimation { duration: 150 }

@@ -36,6 +36,8 @@ Item {
             delegate: MenuItem {
                 required property var modelData
                 readonly property color tint: modelData.color ? modelData.color : Theme.text
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: modelData.label
                 height: 36
                 onTriggered: modelData.action()
                 background: Rectangle {

@@ -41,6 +41,12 @@ Item {
             button.clicked()
         }
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip
+    Accessible.onPressAction: {
+        button.tappedUp(button.mapToGlobal(width / 2, height / 2))
+        button.clicked()
+    }
     ToolTip.visible: tooltip !== "" && hovered
     ToolTip.delay: Theme.tooltipDelay
     ToolTip.text: tooltip

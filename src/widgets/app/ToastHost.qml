@@ -41,6 +41,8 @@ Item {
             radius: 13
             color: Theme.toastBackground
             opacity: 0
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: message
 
             Rectangle { // the toast's shadow
                 z: -1

@@ -47,7 +47,7 @@ Item {
             maximumLineCount: 1
             textFormat: Text.PlainText
             color: Theme.text
-            font.pointSize: 15
+            font.pixelSize: 15
             font.bold: true
         }
         Row {

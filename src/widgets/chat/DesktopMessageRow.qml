@@ -62,11 +62,13 @@ Item {
                 onOpenContact: (card) => slot.host.openConversationWithUser(card.userId)
                 onDetailsRequested: (m) => AppDialogs.showMessageDetails(m, slot.isOwn)
                 onReactionsRequested: (emoji) => AppDialogs.showReactionDetails(slot.id_, emoji)
-                onContextMenuRequested: (m, x, y) => {
-                    if (!slot.interactive) return
-                    const p = bubble.mapToGlobal(x, y)
-                    slot.host.openMenu(m, p)
-                }
+            }
+            // The whole row, not only the bubble, opens the message menu; never while selecting.
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                enabled: slot.interactive && !selectable.selecting
+                onTapped: (point) => slot.host.openMenu(
+                              slot.message, parent.mapToGlobal(point.position.x, point.position.y))
             }
         }
     }

@@ -44,7 +44,10 @@ Rectangle {
             HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
             Rectangle { anchors.fill: parent; color: rowHover.hovered ? "#F1F5F9" : "transparent" }
             TapHandler {
-                onTapped: {
+                onTapped: (point) => {
+                    // The copy and unpin buttons' taps are theirs alone.
+                    const p = row.mapToItem(buttons, point.position.x, point.position.y)
+                    if (buttons.contains(p)) return
                     bar.expanded = false
                     bar.openRequested(row.modelData)
                 }
@@ -117,6 +120,9 @@ Rectangle {
                     }
                     HoverHandler { id: unpinHover; cursorShape: Qt.PointingHandCursor }
                     TapHandler { onTapped: bar.unpinRequested(row.modelData) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: unpinText.text
+                    Accessible.onPressAction: bar.unpinRequested(row.modelData)
                 }
             }
         }
@@ -148,6 +154,9 @@ Rectangle {
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: bar.expanded = !bar.expanded }
+        Accessible.role: Accessible.Button
+        Accessible.name: bar.expanded ? "Thu gọn" : "Xem tất cả"
+        Accessible.onPressAction: bar.expanded = !bar.expanded
     }
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
 }

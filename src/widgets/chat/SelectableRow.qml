@@ -15,6 +15,7 @@ Item {
     height: implicitHeight
 
     Rectangle {
+        objectName: "selectionTint"
         anchors.fill: parent
         visible: row.selecting && row.selected
         color: Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.07)

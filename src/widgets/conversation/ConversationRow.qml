@@ -98,6 +98,7 @@ Rectangle {
                 }
                 // Overflows its slot up to 24 x 24.
                 HoverIconButton {
+                    id: more
                     visible: row.hovered
                     anchors.centerIn: parent
                     compact: true
@@ -176,6 +177,11 @@ Rectangle {
     }
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: row.tapped()
+        onTapped: (point) => {
+            // A tap on the "more" button only opens the menu.
+            const p = row.mapToItem(more, point.position.x, point.position.y)
+            if (more.visible && more.contains(p)) return
+            row.tapped()
+        }
     }
 }

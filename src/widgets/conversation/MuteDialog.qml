@@ -2,20 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import KorviChat
 
-// "Tắt thông báo": how long to mute; `chosen` gives the mute end (computed when opened).
+// "Tắt thông báo": how long to mute; `chosen` gives the mute end, counted from the choice.
 Dialog {
     id: dialog
     signal chosen(date end)
     // 31 December 9999, 00:00 UTC: muted until turned back on.
     readonly property date untilTurnedOn: new Date(Date.UTC(9999, 11, 31, 0, 0, 0))
-    property date openedAt: new Date()
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 360
     modal: true
     title: "Tắt thông báo"
-    onAboutToShow: openedAt = new Date()
     padding: 8
 
     background: Rectangle { radius: 12; color: Theme.surface }
@@ -55,7 +53,7 @@ Dialog {
                 onClicked: {
                     const end = modelData.seconds < 0
                         ? dialog.untilTurnedOn
-                        : new Date(dialog.openedAt.getTime() + modelData.seconds * 1000)
+                        : new Date(Date.now() + modelData.seconds * 1000)
                     dialog.close()
                     dialog.chosen(end)
                 }

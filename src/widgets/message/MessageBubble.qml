@@ -221,6 +221,18 @@ Item {
                         font.bold: true
                         font.pointSize: 11.5 * 0.75
                         elide: Text.ElideRight
+                        // Opens the sender's conversation, as the avatar does.
+                        HoverHandler {
+                            enabled: root.canOpenSender
+                            cursorShape: Qt.PointingHandCursor
+                        }
+                        TapHandler {
+                            enabled: root.canOpenSender
+                            onTapped: root.openSender(root.message.senderId)
+                        }
+                        Accessible.role: root.canOpenSender ? Accessible.Link : Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.onPressAction: if (root.canOpenSender) root.openSender(root.message.senderId)
                     }
 
                     // Deleted tombstone.

@@ -44,5 +44,42 @@ TEST(ChatDevserverExecutable, StartsWithTheDemoSeedAndServes) {
     EXPECT_TRUE(process.waitForFinished(5000));
 }
 
+// The program takes its public base address from the command line and refuses one it cannot use.
+TEST(ChatDevserverExecutable, WritesPictureAddressesUnderThePublicUrl) {
+    QProcess process;
+    process.setProgram(QStringLiteral(CHAT_DEVSERVER_EXE));
+    process.setArguments({"--port", "0", "--public-url", "https://chat.example.test/korvi"});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(5000));
+    QString output;
+    QUrl url;
+    ASSERT_TRUE(korvi::test::waitUntil(
+        [&] {
+            output += QString::fromUtf8(process.readAllStandardOutput());
+            const auto match = QRegularExpression("listening on (\\S+)").match(output);
+            if (match.hasMatch()) url = QUrl(match.captured(1));
+            return url.isValid() || process.state() == QProcess::NotRunning;
+        },
+        15000))
+        << output.toStdString();
+    ASSERT_TRUE(url.isValid()) << output.toStdString()
+                               << process.readAllStandardError().toStdString();
+    Http http(url);
+    const HttpResult me =
+        http.post("api/auth/login", {{"username", "minh.le"}, {"password", "demo"}});
+    EXPECT_TRUE(me.object()
+                    .value("avatarUrl")
+                    .toString()
+                    .startsWith(QStringLiteral("https://chat.example.test/korvi/api/users/")))
+        << me.text().toStdString();
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(5000));
+
+    process.setArguments({"--port", "0", "--public-url", "ftp://chat.example.test/"});
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 2);
+}
+
 }  // namespace
 }  // namespace devserver::test

@@ -1,6 +1,7 @@
 // The HTTP layer over raw sockets: body framings, 100-continue, keep-alive and bad heads.
 #include <QDir>
 #include <QHttpMultiPart>
+#include <QImage>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -158,6 +159,67 @@ TEST(DevServerDataDir, UploadsAreKeptInTheDataFolder) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), png);
     EXPECT_EQ(http.get(r.object().value("avatarUrl").toString()).body, png);
+}
+
+// The values of every key ending in "url" under `value`: the addresses of pictures and files.
+void collectUrls(const QJsonValue& value, QStringList& out) {
+    if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray()) collectUrls(v, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.key().endsWith(QLatin1String("url"), Qt::CaseInsensitive) && it->isString() &&
+                !it->toString().isEmpty())
+                out << it->toString();
+            collectUrls(it.value(), out);
+        }
+    }
+}
+
+// Behind another host name (a TLS name, a proxy) the addresses the server writes start with its
+// public base, and what follows the base is a path it serves.
+TEST(DevServerPublicUrl, PictureAddressesStartWithThePublicBase) {
+    struct Case {
+        QString option;
+        QString base;  // empty: the address it listens on
+    };
+    const QList<Case> cases{
+        {{}, {}},
+        {"https://chat.example.test", "https://chat.example.test/"},
+        {"https://proxy.example.test/chat/", "https://proxy.example.test/chat/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.toStdString());
+        DevServerOptions options;
+        options.seed = QStringLiteral("demo");
+        options.publicBaseUrl = QUrl(c.option);
+        DevServer server(options);
+        ASSERT_TRUE(server.start());
+        const QString base = c.base.isEmpty() ? server.url().toString() : c.base;
+        Http http(server.url());
+        const Session lan = http.login("lan.tran");
+
+        QStringList urls;
+        collectUrls(http.get("api/auth/me", lan.accessToken).object(), urls);
+        collectUrls(http.get("api/users/contacts", lan.accessToken).array(), urls);
+        const QJsonArray conversations = http.get("api/conversations", lan.accessToken).array();
+        collectUrls(conversations, urls);
+        for (const QJsonValue& v : conversations) {
+            const QString id = v.toObject().value("id").toString();
+            collectUrls(http.get("api/conversations/" + id + "/messages", lan.accessToken).array(),
+                        urls);
+        }
+        ASSERT_GT(urls.size(), 10);
+        QStringList elsewhere;
+        for (const QString& url : urls)
+            if (!url.startsWith(base)) elsewhere << url;
+        EXPECT_TRUE(elsewhere.isEmpty())
+            << elsewhere.size() << " of " << urls.size() << " addresses elsewhere, first "
+            << elsewhere.value(0).toStdString();
+        const HttpResult picture = http.get(urls.first().mid(base.size()));
+        EXPECT_EQ(picture.status, 200) << urls.first().toStdString();
+        EXPECT_FALSE(QImage::fromData(picture.body).isNull());
+    }
 }
 
 }  // namespace

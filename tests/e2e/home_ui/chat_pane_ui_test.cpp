@@ -1,3 +1,6 @@
+#include <QClipboard>
+#include <QMimeData>
+
 #include "home_window_fixture.h"
 #include "viewmodels/chat_vm.h"
 #include "viewmodels/message_selection_vm.h"
@@ -287,6 +290,194 @@ TEST_F(ChatPaneUi, SelectionBarCountsAndEscapeClearsIt) {
     press(Qt::Key_Escape);
     EXPECT_EQ(selection->count(), 0);
     EXPECT_FALSE(find("selectionBar")->isVisible());
+}
+
+// Offline, the chat pane says so with the list column: the banner is its own, not only the list's.
+TEST_F(ChatPaneUi, OfflineTheChatPaneShowsTheBannerAsTheListDoes) {
+    server->refuseHubConnections(60000);
+    server->dropUser(client->context()->session()->userId());
+    ASSERT_TRUE(waitUntil([&] { return !client->context()->signalR()->isConnected(); }));
+    const QString offline = QStringLiteral("Không có mạng");
+    EXPECT_TRUE(waitUntil([&] { return named(offline, pane()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return named(offline, find("conversationListPage")) != nullptr; }));
+}
+
+// A message deleted while selected leaves the selection: no tint, and the bar counts without it.
+TEST_F(ChatPaneUi, AMessageDeletedWhileSelectedLeavesTheSelection) {
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin sẽ bị xoá")));
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin còn lại")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Tin còn lại"); }));
+    const MessageDto doomed = shown(1);
+    ASSERT_EQ(doomed.content, QStringLiteral("Tin sẽ bị xoá"));
+    auto* selection = client->context()->viewModels()->find<MessageSelectionVM>(conversationId);
+    selection->toggle(doomed.id);
+    selection->toggle(shown(0).id);
+    ASSERT_TRUE(waitUntil([&] {
+        return find("selectionBar")->isVisible() &&
+               find("selectionCount")->property("text").toString() == QStringLiteral("2");
+    }));
+    auto tinted = [&](int row) {
+        QQuickItem* item = rowItem(row);
+        QQuickItem* tint =
+            item ? item->findChild<QQuickItem*>(QStringLiteral("selectionTint")) : nullptr;
+        return tint && tint->isVisible();
+    };
+    ASSERT_TRUE(tinted(1));
+
+    ASSERT_TRUE(await(minh->hub().deleteMessage(doomed.id, conversationId)));
+    ASSERT_TRUE(waitUntil([&] { return shown(1).id == doomed.id && shown(1).isDeleted; }));
+    EXPECT_EQ(selection->selectedIds(), QStringList{shown(0).id});
+    EXPECT_EQ(find("selectionCount")->property("text").toString(), QStringLiteral("1"));
+    EXPECT_FALSE(tinted(1));
+    EXPECT_TRUE(tinted(0));
+}
+
+// The message menu opens from anywhere on the row, and not while messages are being selected.
+TEST_F(ChatPaneUi, TheMessageMenuBelongsToTheWholeRowOutsideASelection) {
+    ASSERT_TRUE(fromMinh(QStringLiteral("Tin có menu")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Tin có menu"); }));
+    const QString entry = QStringLiteral("Chi tiết");
+    struct Case {
+        const char* name;
+        bool onBubble;
+        bool selecting;
+        bool opens;
+    };
+    for (const Case& c : {Case{"beside the bubble", false, false, true},
+                          Case{"on the bubble while selecting", true, true, false},
+                          Case{"beside the bubble while selecting", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* selection = client->context()->viewModels()->find<MessageSelectionVM>(conversationId);
+        if (c.selecting) selection->start(shown(0).id);
+        ASSERT_TRUE(waitUntil([&] { return find("selectionBar")->isVisible() == c.selecting; }));
+        QQuickItem* row = rowItem(0);
+        QQuickItem* bubble = row->findChild<QQuickItem*>(QStringLiteral("bubble"));
+        ASSERT_TRUE(bubble);
+        const QPointF centre =
+            bubble->mapToItem(row, QPointF(bubble->width() / 2, bubble->height() / 2));
+        // Others' messages stand at the left: the far right of the row is beside the bubble.
+        const QPointF at = c.onBubble ? centre : QPointF(row->width() - 30, centre.y());
+        ASSERT_GT(row->width() - 30, bubble->mapToItem(row, QPointF(bubble->width(), 0)).x());
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, row->mapToScene(at).toPoint());
+        drainQueuedCalls();
+        EXPECT_EQ(named(entry) != nullptr, c.opens);
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return named(entry) == nullptr; }));
+        selection->clear();
+    }
+}
+
+// In a group, the sender's name opens the direct conversation with the sender, as the avatar does.
+TEST_F(ChatPaneUi, ASendersNameOrAvatarOpensTheirDirectConversation) {
+    QString group, direct;
+    const QString minhId = minh->session().userId();
+    for (const ConversationDto& c : await(client->context()->api()->getConversations())) {
+        if (c.type == ConversationType::Direct && c.name.contains(QStringLiteral("Minh")))
+            direct = c.id;
+        if (c.type != ConversationType::Group || c.isLocked || !c.lastMessage || !c.participants)
+            continue;
+        for (const MemberDto& m : *c.participants)
+            if (m.userId == minhId) group = c.id;
+    }
+    ASSERT_FALSE(group.isEmpty());
+    ASSERT_FALSE(direct.isEmpty());
+    const QString name = minh->session().displayName();
+    for (const char* target : {"name", "avatar"}) {
+        SCOPED_TRACE(target);
+        conversationId = group;
+        open(group);
+        ASSERT_TRUE(fromMinh(QStringLiteral("Mọi người xem nhé")));
+        ASSERT_TRUE(waitUntil([&] {
+            return shown(0).content == QStringLiteral("Mọi người xem nhé") &&
+                   shown(0).senderId == minhId;
+        }));
+        QQuickItem* row = rowItem(0);
+        QQuickItem* control = QLatin1String(target) == QLatin1String("name")
+                                  ? named(name, row)
+                                  : row->findChild<QQuickItem*>(QStringLiteral("senderAvatar"));
+        ASSERT_TRUE(control);
+        click(control);
+        EXPECT_TRUE(waitUntil([&] { return selectedId() == direct; }));
+    }
+}
+
+// Files dropped on the composer join the tray, as those dropped on the messages do.
+TEST_F(ChatPaneUi, FilesDroppedOnTheMessagesOrTheComposerJoinTheTray) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("báo cáo.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("quý ba");
+    file.close();
+    for (const char* target : {"chatMessages", "composerInput"}) {
+        SCOPED_TRACE(target);
+        chat()->clearPendingFiles();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = centreOf(find(target));
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &move);
+        EXPECT_TRUE(pane()->property("dragging").toBool());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QGuiApplication::sendEvent(window, &drop);
+        EXPECT_FALSE(pane()->property("dragging").toBool());
+        ASSERT_EQ(chat()->state().pendingFiles.size(), 1);
+        EXPECT_EQ(chat()->state().pendingFiles.first().name, QStringLiteral("báo cáo.txt"));
+    }
+}
+
+// The pinned bar's own buttons do only their own action: the bar stays open and nothing jumps.
+TEST_F(ChatPaneUi, ThePinnedBarsButtonsDoOnlyTheirOwnAction) {
+    ASSERT_TRUE(fromMinh(QStringLiteral("Ghim thứ nhất")));
+    ASSERT_TRUE(fromMinh(QStringLiteral("Ghim thứ hai")));
+    ASSERT_TRUE(waitUntil([&] { return shown(0).content == QStringLiteral("Ghim thứ hai"); }));
+    const qsizetype pinned = chat()->state().pinnedMessages.size() + 2;
+    ASSERT_TRUE(await(chat()->togglePin(shown(1))));
+    ASSERT_TRUE(await(chat()->togglePin(shown(0))));
+    ASSERT_TRUE(waitUntil([&] { return chat()->state().pinnedMessages.size() == pinned; }));
+    QQuickItem* bar = find("pinnedBar");
+    QQuickItem* toggle = nullptr;
+    // The bar grows to its toggle first.
+    ASSERT_TRUE(waitUntil([&] {
+        toggle = named(QStringLiteral("Xem tất cả"), bar);
+        return toggle && toggle->y() + toggle->height() < bar->height();
+    }));
+    click(toggle);
+    ASSERT_TRUE(bar->property("expanded").toBool());
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* collapse = named(QStringLiteral("Thu gọn"), bar);
+        return collapse && collapse->y() + collapse->height() < bar->height();
+    }));
+
+    struct Case {
+        const char* button;
+        std::function<bool()> done;
+    };
+    QStringList contents;
+    for (const MessageDto& m : chat()->state().pinnedMessages) contents << m.content;
+    const QList<Case> cases{
+        {"Sao chép",
+         [&] {
+             const QString copied = QGuiApplication::clipboard()->text();
+             return !copied.isEmpty() && contents.contains(copied);
+         }},
+        {"Bỏ ghim", [&] { return named(QStringLiteral("Hủy")) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QGuiApplication::clipboard()->clear();
+        QQuickItem* button = named(QString::fromUtf8(c.button), bar);
+        ASSERT_TRUE(button);
+        click(button);
+        EXPECT_TRUE(bar->property("expanded").toBool());
+        EXPECT_TRUE(waitUntil(c.done));
+        drainQueuedCalls();
+        EXPECT_EQ(pane()->property("flashedId").toString(), QString());
+    }
+    click(named(QStringLiteral("Hủy")));
+    EXPECT_EQ(chat()->state().pinnedMessages.size(), pinned);
 }
 
 // Pictures for the record: a busy group, the drop overlay and the pinned bar.

@@ -59,6 +59,61 @@ TEST_F(HomeUi, SecondStartOpensTheRequestedConversation) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// The row's "more" button only opens the row's menu: the conversation stays closed and unread.
+TEST_F(HomeUi, TheMoreButtonOfARowOpensOnlyItsMenu) {
+    window->resize(1280, 800);
+    QString target;
+    for (const ConversationDto& c : serverDirect())
+        if (c.name.contains(QStringLiteral("Minh"))) target = c.id;
+    ASSERT_FALSE(target.isEmpty());
+    ASSERT_TRUE(await(minh->hub().sendMessage(SendMessageRequest::text(
+        target, QStringLiteral("Chị xem giúp em"), std::nullopt, newClientId()))));
+    ASSERT_TRUE(waitUntil([&] {
+        return rowAt("directRows", 0).id == target && rowAt("directRows", 0).unreadCount > 0;
+    }));
+    const int unread = rowAt("directRows", 0).unreadCount;
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(view("directRows"), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                              Q_ARG(int, 0));
+    ASSERT_TRUE(row);
+
+    QTest::mouseMove(window, centreOf(row));
+    QQuickItem* more = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (more = named(QStringLiteral("Thêm"), row)) != nullptr; }));
+    click(more);
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("Xoá hội thoại")) != nullptr; }));
+    EXPECT_EQ(selectedId(), QString());
+    EXPECT_EQ(client->context()->conversationList()->find(target)->unreadCount, unread);
+    EXPECT_EQ(rowAt("directRows", 0).unreadCount, unread);
+}
+
+// A toast raised while a modal dialog is open is drawn above the dialog's dimming.
+TEST_F(HomeUi, ToastsShowAboveModalDialogs) {
+    window->resize(1280, 800);
+    QQuickItem* page = find("conversationListPage");
+    ASSERT_TRUE(page);
+    QMetaObject::invokeMethod(page, "confirmDelete",
+                              Q_ARG(QVariant, QVariant::fromValue(rowAt("directRows", 0))));
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("Hủy")) != nullptr; }));
+    const QVariantMap failure{{"ok", false}, {"error", QStringLiteral("Lỗi thử")}};
+    QMetaObject::invokeMethod(page, "toast", Q_ARG(QVariant, failure));
+    QQuickItem* toast = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        toast = named(QStringLiteral("Lỗi thử"));
+        return toast && toast->opacity() == 1.0;
+    }));
+    const QColor expected(toast->property("color").value<QColor>());
+    // Left of the icon, inside the rounded corners: the toast's own ground, not dimmed.
+    const QPoint at = toast->mapToScene(QPointF(6, toast->height() / 2)).toPoint();
+    const QImage shot = window->grabWindow();
+    const QColor seen = shot.pixelColor(at * shot.devicePixelRatio());
+    EXPECT_LE(std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green()) +
+                  std::abs(seen.blue() - expected.blue()),
+              3)
+        << seen.name().toStdString() << " instead of " << expected.name().toStdString();
+    click(named(QStringLiteral("Hủy")));
+}
+
 // Pictures of the home screen for the record: the list, search results and a row's menu.
 TEST_F(HomeUi, Screens) {
     window->resize(1280, 800);

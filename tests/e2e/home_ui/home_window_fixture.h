@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -57,6 +58,10 @@ protected:
         ASSERT_TRUE(waitUntil(
             [&] { return window->property("currentRoute").toString() == "/home"; }, 15000));
         ASSERT_TRUE(waitUntil([&] { return rowCount("directRows") > 0; }, 10000));
+        // Clicks land where they aim once the home page has slid into place.
+        ASSERT_TRUE(waitUntil([&] {
+            return find("desktopHomePage")->mapToScene({0, 0}).x() == 0;
+        }));
 
         minh = std::make_unique<ClientCore>(
             ClientCoreConfig{server->url(), true, minhFolder.path()}, minhSecure, minhPrefs);
@@ -77,6 +82,8 @@ protected:
         ClientConfig config = ClientApp::buildConfig();
         config.baseUrl = server->url();
         config.allowPlainHttpToLoopback = true;
+        config.bannerConnectingAfterMs = 50;
+        config.bannerOfflineAfterMs = 100;
         return ClientAppOptions{config, true};
     }
 
@@ -92,6 +99,33 @@ protected:
             stack.append(item->childItems());
         }
         return nullptr;
+    }
+    // The shown item below `under` (anywhere in the window without it) whose accessible name is
+    // `name`: what a screen reader would find.
+    QQuickItem* named(const QString& name, QQuickItem* under = nullptr) const {
+        QList<QQuickItem*> queue{under ? under : window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (!item->isVisible() || item->opacity() <= 0) continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            if (a && a->text(QAccessible::Name) == name) return item;
+            queue.append(item->childItems());
+        }
+        return nullptr;
+    }
+    QPoint centreOf(QQuickItem* item) const {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(window, button, Qt::NoModifier, centreOf(item));
+    }
+    // Runs what the screens queued until now (Qt.callLater included), so that a check that
+    // something did not happen comes after it would have.
+    static void drainQueuedCalls() {
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { ran = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(waitUntil([&] { return ran; }));
     }
     QObject* view(const char* rows) const {
         QQuickItem* list = find(rows);

@@ -219,9 +219,9 @@ TEST_F(ChatViewE2ETest, SelectionKeepsToTheLimitAndDropsDeletedMessages) {
     EXPECT_TRUE(view.toggleSelected(mine[2].id, true));  // the range fills the one between
     EXPECT_EQ(selection->count(), 3);
 
+    // Deleted while selected: it leaves the selection by itself.
     await(chat->deleteMessage(mine[1]));
     ASSERT_TRUE(waitUntil([&] { return newest(3)[1].isDeleted; }));
-    view.retainSelection();
     EXPECT_EQ(selection->selectedIds(), (QStringList{mine[0].id, mine[2].id}));
     EXPECT_EQ(view.selectedMessages().size(), 2);
 

@@ -14,6 +14,7 @@ TestCase {
         id: row
         ConversationRow { width: 340 }
     }
+    Component { id: paneHeader; ChatPaneHeader { width: 600; height: 64 } }
 
     function conversationWith(sentAt, unread, muted) {
         return {
@@ -62,20 +63,34 @@ TestCase {
         compare(String(badge.parent.color), "#94a3b8")
     }
 
+    // Sizes are pixels across the client: the chat header's name is drawn at 15 px.
+    function test_chatHeaderNameIsFifteenPixels() {
+        const header = createTemporaryObject(paneHeader, this,
+                                             { conversation: conversationWith(new Date(), 0, false) })
+        const title = findChild(header, "chatTitle")
+        compare(title.text, "Lê Văn Minh")
+        compare(title.fontInfo.pixelSize, 15)
+    }
+
     function test_joinCodeLosesSpacesAndIsUpperCase() {
         compare(AppContext.formatSourceCode(" ab 12"), "AB12")
     }
 
+    // A duration counts from the choice, however long the dialog stood open before it.
     function test_muteChoicesEndAfterTheirDurationOrNever() {
         const dialog = createTemporaryObject(muteDialog, this)
         const spy = createTemporaryObject(signalSpyComponent, this, { target: dialog, signalName: "chosen" })
         dialog.open()
+        const shownBy = Date.now()
         tryCompare(dialog, "opened", true)
+        tryVerify(() => Date.now() > shownBy)
         const before = Date.now()
         mouseClick(findText(dialog.contentItem, "Trong 1 giờ"))
+        const after = Date.now()
         compare(spy.count, 1)
-        const end = spy.signalArguments[0][0]
-        verify(Math.abs(end.getTime() - before - 3600 * 1000) < 5000)
+        const end = spy.signalArguments[0][0].getTime()
+        verify(end >= before + 3600 * 1000 && end <= after + 3600 * 1000,
+               "ends " + (end - before) + " ms after the choice")
 
         dialog.open()
         tryCompare(dialog, "opened", true)
