@@ -182,8 +182,9 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
     if (partly) m.met = false;
 
     // The growth's floor: the plain list taking as many changes of its rows.
-    const ChildRun fi = children.run(QStringLiteral("floor_list"), {},
-                                     {{QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("intake")}});
+    const ChildRun fi =
+        children.run(QStringLiteral("floor_list"), {},
+                     {{QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("intake")}});
     const double floorBefore = fi.events.value(QStringLiteral("rss-first-frame"));
     const double floorAfter = fi.events.value(QStringLiteral("rss-received"));
     Figure& g = out.growth;

@@ -79,8 +79,9 @@ int main(int argc, char* argv[]) {
         auto* turn = new QTimer(qApp);
         QObject::connect(turn, &QTimer::timeout, window, [window, turn] {
             QVariant more;
-            QMetaObject::invokeMethod(window, "take", Q_RETURN_ARG(QVariant, more),
-                                      Q_ARG(QVariant, 200));
+            if (!QMetaObject::invokeMethod(window, "take", Q_RETURN_ARG(QVariant, more),
+                                           Q_ARG(QVariant, 200)))
+                qFatal("floor_list: the list does not take changes");
             if (more.toBool()) return;
             turn->stop();
             QTimer::singleShot(1500, qApp, [] {

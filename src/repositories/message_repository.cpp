@@ -8,6 +8,7 @@
 #include "services/session.h"
 #include "services/signalr_service.h"
 #include "utils/log_categories.h"
+#include "utils/memory_release.h"
 
 namespace {
 const QString kPrune = QStringLiteral(
@@ -98,17 +99,30 @@ void MessageRepository::_enqueue(Job job, const QSet<QString>& conversations) {
     }
     m_pending.append(std::move(job));
     m_touched.unite(conversations);
+    // A burst (thousands of messages after a reconnection) is written as it comes, so the queue
+    // never holds more than one batch of it.
+    if (m_pending.size() >= kBurstJobs) {
+        m_inBurst = true;
+        writePending(false);
+        return;
+    }
     if (!m_timer.isActive()) m_timer.start(m_writeDelayMs);
 }
 
-QCoro::Task<void> MessageRepository::flush() {
+void MessageRepository::writePending(bool endsBurst) {
     m_timer.stop();
-    if (!m_pending.isEmpty()) {
-        auto previous = m_chain;
-        m_chain = std::make_shared<Chain>();
-        _runAfter(previous, m_chain, m_database, m_session, std::exchange(m_pending, {}),
-                  std::exchange(m_touched, {}), m_owner);
+    if (m_pending.isEmpty()) {
+        if (endsBurst) memory_release::releaseFreedMemory();
+        return;
     }
+    auto previous = m_chain;
+    m_chain = std::make_shared<Chain>();
+    _runAfter(previous, m_chain, m_database, m_session, std::exchange(m_pending, {}),
+              std::exchange(m_touched, {}), m_owner, endsBurst);
+}
+
+QCoro::Task<void> MessageRepository::flush() {
+    writePending(std::exchange(m_inBurst, false));
     auto chain = m_chain;
     co_await Chain::wait(chain);
 }
@@ -117,7 +131,8 @@ QCoro::Task<void> MessageRepository::_runAfter(std::shared_ptr<Chain> previous,
                                                std::shared_ptr<Chain> next,
                                                QPointer<LocalDatabase> database,
                                                QPointer<AppSession> session, QList<Job> jobs,
-                                               QSet<QString> touched, QString owner) {
+                                               QSet<QString> touched, QString owner,
+                                               bool endsBurst) {
     co_await Chain::wait(previous);
     try {
         if (database && session && session->userId() == owner) {
@@ -134,6 +149,11 @@ QCoro::Task<void> MessageRepository::_runAfter(std::shared_ptr<Chain> previous,
         }
     } catch (const std::exception& e) {
         qCWarning(lcMessageRepository) << "Write error" << e.what();
+    }
+    // A burst of messages leaves its decoded copies and their cache rows freed but still mapped.
+    if (endsBurst) {
+        jobs.clear();
+        memory_release::releaseFreedMemory();
     }
     next->finish(true);
 }

@@ -35,6 +35,9 @@ public:
     static constexpr int kWriteDelayMs = 300;
     static constexpr int kKeepPerConversation = 200;
     static constexpr int kPageSize = 50;
+    // This many queued writes are written at once, without waiting for the pause; the batch
+    // after such a burst hands the memory it freed back.
+    static constexpr int kBurstJobs = 500;
 
     using Job = std::function<void(SqlConnection&)>;
     using Transform = std::function<MessageDto(MessageDto)>;
@@ -67,7 +70,8 @@ private:
     static QCoro::Task<void> _runAfter(std::shared_ptr<Chain> previous, std::shared_ptr<Chain> next,
                                        QPointer<LocalDatabase> database,
                                        QPointer<AppSession> session, QList<Job> jobs,
-                                       QSet<QString> touched, QString owner);
+                                       QSet<QString> touched, QString owner, bool endsBurst);
+    void writePending(bool endsBurst);
     QCoro::Task<QList<MessageDto>> _select(QString sql, QVariantList args);
 
     ApiService& m_api;
@@ -78,6 +82,7 @@ private:
     QString m_owner;
     QTimer m_timer;
     int m_writeDelayMs = kWriteDelayMs;
+    bool m_inBurst = false;
     std::shared_ptr<Chain> m_chain;
     QList<QMetaObject::Connection> m_subscriptions;
 };

@@ -219,3 +219,24 @@ TEST_F(RepositoryTest, ConversationListWritesOnceAndRemovesOrphans) {
     EXPECT_EQ(count("c1"), 1);
     EXPECT_TRUE(await(database->hasCache()));
 }
+
+// A burst of hub messages is written as it comes, without waiting for the pause: the queue never
+// holds more than one batch of it.
+TEST_F(RepositoryTest, ABurstIsWrittenWithoutWaitingForThePause) {
+    messages->setWriteDelayMs(3600 * 1000);
+    const int burst = MessageRepository::kBurstJobs + 10;
+    for (int i = 0; i < burst; ++i)
+        Q_EMIT hub->messageReceived(
+            message(QStringLiteral("b%1").arg(i), QStringLiteral("c%1").arg(i % 10), i));
+    // Counted straight from the database: reading through the repository would write first.
+    const auto stored = [&] {
+        LocalDatabase::Handle db = await(database->current());
+        return await(db->run<int>([](SqlConnection& c) {
+            return c.query(QStringLiteral("select count(*) from messages")).first().first().toInt();
+        }));
+    };
+    // The first full batch reaches the cache by itself; the rest waits for the pause.
+    EXPECT_TRUE(korvi::test::waitUntil([&] { return stored() == MessageRepository::kBurstJobs; }));
+    await(messages->flush());
+    EXPECT_EQ(stored(), burst);
+}
