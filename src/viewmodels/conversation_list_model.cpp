@@ -25,6 +25,15 @@ QVariant ConversationListModel::data(const QModelIndex& index, int role) const {
             return c->isMuted();
         case IsPinnedRole:
             return c->isPinned;
+        case PreviewRole:
+            return c->lastMessage ? c->lastMessage->preview() : QString();
+        case LastSentAtRole:
+            return c->lastMessage ? QVariant(c->lastMessage->sentAt) : QVariant();
+        case ParticipantIdsRole: {
+            QStringList ids;
+            for (const MemberDto& m : c->participants.value_or(QList<MemberDto>())) ids << m.userId;
+            return ids;
+        }
         default:
             return {};
     }
@@ -42,5 +51,8 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const {
         {IsLockedRole, "isLocked"},
         {IsMutedRole, "isMuted"},
         {IsPinnedRole, "isPinned"},
+        {PreviewRole, "preview"},
+        {LastSentAtRole, "lastSentAt"},
+        {ParticipantIdsRole, "participantIds"},
     };
 }

@@ -19,6 +19,10 @@ public:
         IsLockedRole,
         IsMutedRole,
         IsPinnedRole,
+        // Plain values for the rows, so that a changed row reads no whole record.
+        PreviewRole,     // the last message's one-line text
+        LastSentAtRole,  // the last message's time, or null
+        ParticipantIdsRole,
     };
 
     using RecordListModel::RecordListModel;

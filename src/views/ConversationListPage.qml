@@ -39,15 +39,15 @@ Page {
         if (c) tabs.currentIndex = c.type === ModelEnums.ConversationType.Group ? 1 : 0
     }
 
-    function isOnline(conversation) {
+    // Whether the other person of a direct conversation is online.
+    function isOnlineIn(type, participantIds) {
         page.onlineRevision  // re-evaluated when the online set changes
-        if (!AppContext.onlineUsers || conversation.type !== ModelEnums.ConversationType.Direct)
+        if (!AppContext.onlineUsers || type !== ModelEnums.ConversationType.Direct
+                || !participantIds)
             return false
-        const members = conversation.participants
-        if (!members) return false
-        for (let i = 0; i < members.length; ++i) {
-            if (members[i].userId !== AppContext.session.userId)
-                return AppContext.onlineUsers.isOnline(members[i].userId)
+        for (let i = 0; i < participantIds.length; ++i) {
+            if (participantIds[i] !== AppContext.session.userId)
+                return AppContext.onlineUsers.isOnline(participantIds[i])
         }
         return false
     }
@@ -304,19 +304,28 @@ Page {
             anchors.fill: parent
             clip: true
             footer: Item { width: 1; height: 12 }
+            // The whole record is read only when acted on.
             delegate: ConversationRow {
                 id: rowItem
                 width: ListView.view.width
-                selected: conversation.id === page.selectedId
-                online: page.isOnline(conversation)
-                draft: page.draftOf(conversation.id)
-                onTapped: page.open(conversation)
-                onMoreTapped: (p) => menuRegion.openAt(p, page.menuFor(conversation))
+                name: model.name
+                avatarUrl: model.avatarUrl
+                isLocked: model.isLocked
+                muted: model.isMuted
+                isPinned: model.isPinned
+                unreadCount: model.unreadCount
+                preview: model.preview
+                lastSentAt: model.lastSentAt
+                selected: model.conversationId === page.selectedId
+                online: page.isOnlineIn(model.type, model.participantIds)
+                draft: page.draftOf(model.conversationId)
+                onTapped: page.open(model.conversation)
+                onMoreTapped: (p) => menuRegion.openAt(p, page.menuFor(model.conversation))
                 ContextMenuTarget {
                     anchors.fill: parent
                     region: menuRegion
                     longPress: true
-                    entriesBuilder: function() { return page.menuFor(rowItem.conversation) }
+                    entriesBuilder: function() { return page.menuFor(model.conversation) }
                 }
             }
         }

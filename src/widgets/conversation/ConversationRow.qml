@@ -6,7 +6,15 @@ import KorviChat
 // draft, pin and unread badge.
 Rectangle {
     id: row
-    required property var conversation
+    // Plain values, so that a row changed by a new message reads no whole record.
+    property string name
+    property string avatarUrl
+    property bool isLocked: false
+    property bool muted: false
+    property bool isPinned: false
+    property int unreadCount: 0
+    property string preview
+    property var lastSentAt: null
     property bool selected: false
     property bool online: false
     property string draft: ""
@@ -14,8 +22,6 @@ Rectangle {
     signal tapped()
     signal moreTapped(point globalPoint)
 
-    readonly property var last: conversation.lastMessage
-    readonly property bool muted: conversation.isMuted
 
     height: 68
     color: selected ? "#E3EEFD" : "transparent"
@@ -36,8 +42,8 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         radius: 22
-        imageUrl: row.conversation.avatarUrl
-        name: row.conversation.name
+        imageUrl: row.avatarUrl
+        name: row.name
         online: row.online
     }
 
@@ -60,14 +66,14 @@ Rectangle {
                 spacing: 4
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.conversation.isLocked
+                    visible: row.isLocked
                     name: "lock"; size: 14; color: Theme.textSecondary
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, marks.width - (row.conversation.isLocked ? 18 : 0)
+                    width: Math.min(implicitWidth, marks.width - (row.isLocked ? 18 : 0)
                                     - (row.muted ? 18 : 0))
-                    text: row.conversation.name
+                    text: row.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: 14
@@ -91,8 +97,8 @@ Rectangle {
                     id: time
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !row.hovered && row.last !== null
-                    text: row.last ? row.timeLabel(row.last.sentAt) : ""
+                    visible: !row.hovered && !!row.lastSentAt
+                    text: row.timeLabel(row.lastSentAt)
                     font.pixelSize: 12
                     color: Theme.textSecondary
                 }
@@ -133,7 +139,7 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.draft !== "" ? row.draft.replace(/\r?\n/g, " ")
-                                           : (row.last ? row.last.preview : "")
+                                           : row.preview
                     font.italic: row.draft !== ""
                     font.pixelSize: 12
                     color: Theme.textSecondary
@@ -148,12 +154,12 @@ Rectangle {
                 spacing: 4
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.conversation.isPinned
+                    visible: row.isPinned
                     name: "pin"; size: 14; color: Theme.textSecondary
                 }
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.conversation.unreadCount > 0
+                    visible: row.unreadCount > 0
                     height: 18
                     width: Math.max(18, badge.implicitWidth + 10)
                     radius: 9
@@ -161,8 +167,8 @@ Rectangle {
                     Text {
                         id: badge
                         anchors.centerIn: parent
-                        text: row.conversation.unreadCount > 99 ? "99+"
-                                                                 : String(row.conversation.unreadCount)
+                        text: row.unreadCount > 99 ? "99+"
+                                                                 : String(row.unreadCount)
                         color: "#FFFFFF"
                         font.pixelSize: 11
                         font.bold: true

@@ -25,6 +25,7 @@
 #include "test_support.h"
 #include "utils/search_text.h"
 #include "viewmodels/client_core.h"
+#include "viewmodels/conversation_list_model.h"
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
 
@@ -135,12 +136,18 @@ protected:
         QObject* v = view(rows);
         return v ? v->property("count").toInt() : 0;
     }
-    // What the row at an index shows: the record it renders and its unread badge text.
+    // The record the row at an index renders: its delegate's record from the view's model.
     ConversationDto rowAt(const char* rows, int index) const {
         QQuickItem* item = nullptr;
         QMetaObject::invokeMethod(view(rows), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
                                   Q_ARG(int, index));
-        return item ? item->property("conversation").value<ConversationDto>() : ConversationDto{};
+        auto* model = view(rows)->property("model").value<QAbstractItemModel*>();
+        if (!item || !model) return ConversationDto{};
+        const QVariant record =
+            model->data(model->index(index, 0), ConversationListModel::ConversationRole);
+        const ConversationDto c = record.value<ConversationDto>();
+        // The row shows that record's name.
+        return item->property("name").toString() == c.name ? c : ConversationDto{};
     }
     QStringList shownIds(const char* rows) const {
         QStringList out;

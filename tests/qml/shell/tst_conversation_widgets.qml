@@ -23,6 +23,12 @@ TestCase {
             unreadCount: unread, isLocked: false, isMuted: muted, isPinned: false
         }
     }
+    // What the list hands a row.
+    function rowOf(c, draft) {
+        return { name: c.name, avatarUrl: c.avatarUrl, isLocked: c.isLocked, muted: c.isMuted,
+                 isPinned: c.isPinned, unreadCount: c.unreadCount, preview: c.lastMessage.preview,
+                 lastSentAt: c.lastMessage.sentAt, draft: draft || "" }
+    }
     function findText(item, text) {
         if (item.text === text) return item
         for (let i = 0; i < item.children.length; ++i) {
@@ -48,14 +54,15 @@ TestCase {
     function test_rowTimeIsTodaysClockOrTheDate() {
         const today = new Date()
         today.setHours(9, 5, 0)
-        const r = createTemporaryObject(row, this, { conversation: conversationWith(today, 0, false) })
+        const r = createTemporaryObject(row, this, rowOf(conversationWith(today, 0, false)))
+        verify(findText(r, "09:05") !== null)
         compare(r.timeLabel(today), "09:05")
         compare(r.timeLabel(new Date(2024, 2, 3, 23, 59)), "03/03")
     }
 
     function test_rowShowsDraftInsteadOfPreviewAndGreyBadgeWhenMuted() {
-        const r = createTemporaryObject(row, this, {
-            conversation: conversationWith(new Date(), 100, true), draft: "a\nb" })
+        const r = createTemporaryObject(row, this,
+                                        rowOf(conversationWith(new Date(), 100, true), "a\nb"))
         verify(findText(r, "a b") !== null)
         verify(findText(r, "Nhớ mang theo bản kế hoạch.") === null)
         const badge = findText(r, "99+")
