@@ -141,10 +141,11 @@ int main(int argc, char* argv[]) {
                     },
                     [&client] {
                         // The cache writes of the last burst land before the figure is taken.
-                        client.context()->messages()->flush();
-                        after(1500, [] {
-                            bench_probe::say("rss-received", bench_probe::residentKiB());
-                            QCoreApplication::quit();
+                        client.context()->messages()->flush().then([] {
+                            after(1500, [] {
+                                bench_probe::say("rss-received", bench_probe::residentKiB());
+                                QCoreApplication::quit();
+                            });
                         });
                     },
                     50);
