@@ -188,6 +188,9 @@ QCoro::Task<void> HubConnection::openWithToken(quint64 attempt) {
     if (m_state != State::Connecting && m_state != State::Reconnecting) co_return;
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // A burst of events waits in the system's socket buffer, not in ours: the client then holds
+    // one slice of it at a time instead of the whole burst.
+    socket->setReadBufferSize(kReadBufferBytes);
     m_socket = socket;
     if (!m_extraAuthorities.isEmpty())
         socket->setSslConfiguration(TlsTrust::configurationWith(m_extraAuthorities));

@@ -50,6 +50,9 @@ public:
     enum class State { Disconnected, Connecting, Connected, Reconnecting };
     Q_ENUM(State)
 
+    // How much of the server's stream the socket reads ahead of the events handled.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
     using AccessTokenSupplier = std::function<QCoro::Task<QString>()>;
     using Handler = std::function<void(const QJsonArray& arguments)>;
 
