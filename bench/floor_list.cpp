@@ -1,5 +1,7 @@
 // The floor of the start and memory figures: the least a Qt Quick program does to show 500 rows
-// with the client's fonts. Reports like bench_client (first-frame, rss-first-frame).
+// with the client's fonts. Reports like bench_client (first-frame, rss-first-frame). With
+// KORVI_BENCH_MODE=open, the floor of opening a chat: after the start has settled, a click shows
+// a plain list of 200 text rows beside them (open-us: from the click to its first frame).
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -7,6 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 
 #include "bench_probe.h"
@@ -29,6 +32,27 @@ Window {
             }
         }
     }
+    Item {
+        anchors.fill: parent
+        TapHandler { onTapped: chat.active = true }
+    }
+    Loader {
+        id: chat
+        active: false
+        x: 360; width: parent.width - 360; height: parent.height
+        sourceComponent: ListView {
+            objectName: "chatRows"
+            verticalLayoutDirection: ListView.BottomToTop
+            spacing: 6
+            model: 200
+            delegate: Text {
+                required property int index
+                width: ListView.view.width; padding: 8; wrapMode: Text.Wrap
+                text: "Tin nhắn số " + index + ": chào anh, em gửi lại bản kế hoạch tuần này nhé."
+                font.pixelSize: 14
+            }
+        }
+    }
 }
 )";
 }
@@ -48,13 +72,31 @@ int main(int argc, char* argv[]) {
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     auto* rows = window->findChild<QQuickItem*>(QStringLiteral("rows"));
+    const bool open = qEnvironmentVariable("KORVI_BENCH_MODE") == u"open";
     bool seen = false;
+    qint64 clickedNs = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (clickedNs) {
+            auto* chat = window->findChild<QQuickItem*>(QStringLiteral("chatRows"));
+            if (!chat || chat->property("count").toInt() < 200) return;
+            bench_probe::say("open-us", (bench_probe::monotonicNs() - clickedNs) / 1000);
+            clickedNs = 0;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
         if (seen || rows->property("count").toInt() < 500) return;
         seen = true;
         bench_probe::say("first-frame", bench_probe::monotonicNs());
         bench_probe::say("rss-first-frame", bench_probe::residentKiB());
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (!open) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
+        QTimer::singleShot(qEnvironmentVariableIntValue("KORVI_BENCH_SETTLE_MS"), qApp, [&] {
+            clickedNs = bench_probe::monotonicNs();
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 100));
+        });
     });
+    QTimer::singleShot(120000, qApp, [] { QCoreApplication::exit(3); });
     return QGuiApplication::exec();
 }
