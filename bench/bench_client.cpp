@@ -201,6 +201,7 @@ int main(int argc, char* argv[]) {
                 QQuickItem* row = rowOf(wanted);
                 const QPoint at =
                     row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+                bench_probe::mark("before-click");
                 clickedNs = bench_probe::monotonicNs();
                 QTest::mouseClick(window, Qt::LeftButton, {}, at);
                 after(30000, [&clickedNs] {
@@ -224,6 +225,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (clickedNs && chatShown()) {
             bench_probe::say("open-us", (bench_probe::monotonicNs() - clickedNs) / 1000);
+            bench_probe::mark("open-chat");
             clickedNs = 0;
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
@@ -231,6 +233,7 @@ int main(int argc, char* argv[]) {
         if (seen || !listShown()) return;
         seen = true;
         bench_probe::say("first-frame", bench_probe::monotonicNs());
+        bench_probe::mark("start");
         bench_probe::say("rss-first-frame", bench_probe::residentKiB());
         if (mode == u"start") {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -121,7 +121,7 @@ QHash<QString, QString> signedInClient(Children& children, devserver::DevServer&
 }
 
 StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
-                              const BenchFixture& fixture, int runs) {
+                              const BenchFixture& fixture, int runs, bool browseToo) {
     QTemporaryDir data;
     const QHash<QString, QString> env = signedInClient(children, server, data);
 
@@ -153,6 +153,7 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
                  .arg(clientMs.size())
                  .arg(median(clientKiB) / 1024, 0, 'f', 0);
 
+    if (!browseToo) return out;
     // Browse ten conversations with the server up, then take 20,000 messages over the hub.
     const int incoming = 20000;
     const QString lastConversation =
@@ -334,8 +335,10 @@ int main(int argc, char* argv[]) {
     };
     if (wanted("start_to_cached_list") || wanted("rss_after_browse")) {
         step("start_to_cached_list, rss_after_browse");
-        const StartAndMemory sm = startAndMemory(children, server, fixture, runs);
-        figures << sm.start << sm.memory;
+        const bool browse = wanted("rss_after_browse");
+        const StartAndMemory sm = startAndMemory(children, server, fixture, runs, browse);
+        figures << sm.start;
+        if (browse) figures << sm.memory;
     }
     if (wanted("open_chat")) {
         step("open_chat");

@@ -98,6 +98,7 @@ int main(int argc, char* argv[]) {
     int frame = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         const qint64 now = bench_probe::monotonicNs();
+        if (frame == kWarmFrames) bench_probe::mark("warm-up");
         if (frame++ >= kWarmFrames && last) frames.append(now - last);
         last = now;
         const int count = list->property("count").toInt();
@@ -107,6 +108,7 @@ int main(int argc, char* argv[]) {
             auto at = [&](double q) {
                 return frames.at(qMin(frames.size() - 1, qsizetype(q * frames.size())));
             };
+            bench_probe::mark("scroll");
             bench_probe::say("frames", frames.size());
             bench_probe::say("frame-p50-us", at(0.50) / 1000);
             bench_probe::say("frame-p99-us", at(0.99) / 1000);

@@ -252,15 +252,18 @@ Page {
             visible: !!page.vm && page.vm.isLoading
             running: visible
         }
+        // A failed refresh leaves the conversations already shown (from the cache) on screen.
+        readonly property bool failedEmpty: !!page.vm && !page.vm.isLoading && page.vm.error !== ""
+                                            && directList.count + groupList.count === 0
         AppErrorView {
             anchors.fill: parent
-            visible: !!page.vm && !page.vm.isLoading && page.vm.error !== ""
+            visible: menuRegion.failedEmpty
             message: page.vm ? page.vm.error : ""
             onRetry: page.vm.reload(false)
         }
         Item {
             anchors.fill: parent
-            visible: !!page.vm && !page.vm.isLoading && page.vm.error === ""
+            visible: !!page.vm && !page.vm.isLoading && !menuRegion.failedEmpty
             RowList {
                 objectName: "searchRows"
                 anchors.fill: parent
@@ -273,8 +276,8 @@ Page {
                 anchors.fill: parent
                 visible: !page.searchMode
                 clip: true
-                RowList { objectName: "directRows"; model: page.vm ? page.vm.directModel : null; emptyText: "Chưa có tin nhắn" }
-                RowList { objectName: "groupRows"; model: page.vm ? page.vm.groupModel : null; emptyText: "Chưa có nhóm" }
+                RowList { id: directList; objectName: "directRows"; model: page.vm ? page.vm.directModel : null; emptyText: "Chưa có tin nhắn" }
+                RowList { id: groupList; objectName: "groupRows"; model: page.vm ? page.vm.groupModel : null; emptyText: "Chưa có nhóm" }
             }
         }
     }
