@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -78,6 +79,9 @@ void after(int ms, std::function<void()> next) {
 int main(int argc, char* argv[]) {
     // Frames are swapped on the user-interface thread, where the rows can be read safely.
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) qputenv("QSG_RENDER_LOOP", "basic");
+    // Profiling: lets qmlprofiler attach (it passes -qmljsdebugger).
+    if (qEnvironmentVariableIsSet("KORVI_BENCH_QML_DEBUG"))
+        QQmlDebuggingEnabler::enableDebugging(true);
     ClientApp::prepareProcess();
     QGuiApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

@@ -4,6 +4,7 @@
 // the 50th and 99th percentile frame time in microseconds.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlDebuggingEnabler>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -63,6 +64,9 @@ QList<MessageDto> history(const QString& me) {
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) qputenv("QSG_RENDER_LOOP", "basic");
+    // Profiling: lets qmlprofiler attach (it passes -qmljsdebugger).
+    if (qEnvironmentVariableIsSet("KORVI_BENCH_QML_DEBUG"))
+        QQmlDebuggingEnabler::enableDebugging(true);
     ClientApp::prepareProcess();
     QGuiApplication app(argc, argv);
     const bool floor = qEnvironmentVariable("KORVI_BENCH_MODE") == u"floor";
