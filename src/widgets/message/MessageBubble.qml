@@ -76,6 +76,8 @@ Item {
     // Pictures, albums and videos: as wide as the bubble allows, at most 300.
     readonly property real mediaWidth: Math.max(0, Math.min(300, maxWidth - 8))
     readonly property alias bubbleItem: bubble
+    // The host's `actions`, once built.
+    readonly property alias actionsItem: actionsLoader.item
 
     // First match wins: album, picture, voice note, video, file, contact, location, poll, text.
     function bodyKindOf(m) {
