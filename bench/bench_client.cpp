@@ -3,20 +3,27 @@
 //   first-frame <ns>        the first frame swapped with the direct tab showing the wanted rows
 //   rss-browsed <KiB>       after opening the conversations of KORVI_BENCH_OPEN one by one
 //   rss-received <KiB>      after the message KORVI_BENCH_LAST_MESSAGE reached the list
+//   open-us <us>            from the click on the row of KORVI_BENCH_OPEN_ID to the first frame
+//                           that shows its messages
 // Modes (KORVI_BENCH_MODE): "start" quits after the first frame; "fill" signs in with the token
 // given on the command line, waits for the list and writes it to the cache; "browse" goes on
-// after the first frame as above.
+// after the first frame as above; "cache" opens the conversations of KORVI_BENCH_OPEN so that
+// their messages and pictures are cached, then quits; "open" clicks one row after the start has
+// settled.
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app/client_app.h"
 #include "bench_probe.h"
 #include "file_secure_store.h"
+#include "models/conversation_dto.h"
 #include "platform/desktop_launch.h"
 #include "platform/preferences.h"
 #include "repositories/conversation_repository.h"
@@ -72,6 +79,9 @@ void after(int ms, std::function<void()> next) {
 int main(int argc, char* argv[]) {
     // Frames are swapped on the user-interface thread, where the rows can be read safely.
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) qputenv("QSG_RENDER_LOOP", "basic");
+    // Profiling: lets qmlprofiler attach (it passes -qmljsdebugger).
+    if (qEnvironmentVariableIsSet("KORVI_BENCH_QML_DEBUG"))
+        QQmlDebuggingEnabler::enableDebugging(true);
     ClientApp::prepareProcess();
     QGuiApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
@@ -110,45 +120,13 @@ int main(int argc, char* argv[]) {
         return view && view->property("count").toInt() >= wantedRows && view->isVisible();
     };
 
-    auto browse = [&] {
-        const QStringList open =
-            qEnvironmentVariable("KORVI_BENCH_OPEN").split(u',', Qt::SkipEmptyParts);
+    // Opens the conversations one by one, each until its rows and pictures are in; then `done`.
+    auto openEach = [&](const QStringList& open, std::function<void()> done) {
         auto* selected = client.context()->viewModels()->acquire<SelectedConversationVM>({});
         auto step = std::make_shared<std::function<void(int)>>();
-        *step = [&, open, selected, step](int i) {
+        *step = [&client, open, selected, step, done](int i) {
             if (i == open.size()) {
-                auto received = std::make_shared<int>(0);
-                QObject::connect(client.context()->signalR(), &SignalRService::messageReceived,
-                                 qApp, [received] { ++*received; });
-                bench_probe::say("rss-browsed", bench_probe::residentKiB());
-                const QString conversation = qEnvironmentVariable("KORVI_BENCH_LAST_CONVERSATION");
-                const QString last = qEnvironmentVariable("KORVI_BENCH_LAST_MESSAGE");
-                // A client that cannot keep up is stopped before it takes the machine's memory
-                // or the run's time; the figure then says how far it got.
-                const qint64 ceilingKiB = envInt("KORVI_BENCH_RSS_CEILING_MIB", 2048) * 1024LL;
-                const qint64 deadline = bench_probe::monotonicNs() +
-                                        envInt("KORVI_BENCH_RECEIVE_MS", 180000) * 1000000LL;
-                when(
-                    [&client, conversation, last, received, ceilingKiB, deadline] {
-                        ConversationListVM* list = client.context()->conversationList();
-                        const auto c = list ? list->find(conversation) : std::nullopt;
-                        if (c && c->lastMessage && c->lastMessage->id == last) return true;
-                        if (bench_probe::residentKiB() < ceilingKiB &&
-                            bench_probe::monotonicNs() < deadline)
-                            return false;
-                        bench_probe::say("received-partly", *received);
-                        return true;
-                    },
-                    [&client] {
-                        // The cache writes of the last burst land before the figure is taken.
-                        client.context()->messages()->flush().then([] {
-                            after(1500, [] {
-                                bench_probe::say("rss-received", bench_probe::residentKiB());
-                                QCoreApplication::quit();
-                            });
-                        });
-                    },
-                    50);
+                done();
                 return;
             }
             selected->set(open.at(i));
@@ -162,12 +140,105 @@ int main(int argc, char* argv[]) {
         };
         (*step)(0);
     };
+    const QStringList toOpen =
+        qEnvironmentVariable("KORVI_BENCH_OPEN").split(u',', Qt::SkipEmptyParts);
+
+    auto receive = [&] {
+        auto received = std::make_shared<int>(0);
+        QObject::connect(client.context()->signalR(), &SignalRService::messageReceived, qApp,
+                         [received] { ++*received; });
+        bench_probe::say("rss-browsed", bench_probe::residentKiB());
+        const QString conversation = qEnvironmentVariable("KORVI_BENCH_LAST_CONVERSATION");
+        const QString last = qEnvironmentVariable("KORVI_BENCH_LAST_MESSAGE");
+        // A client that cannot keep up is stopped before it takes the machine's memory or the
+        // run's time; the figure then says how far it got.
+        const qint64 ceilingKiB = envInt("KORVI_BENCH_RSS_CEILING_MIB", 2048) * 1024LL;
+        const qint64 deadline =
+            bench_probe::monotonicNs() + envInt("KORVI_BENCH_RECEIVE_MS", 180000) * 1000000LL;
+        when(
+            [&client, conversation, last, received, ceilingKiB, deadline] {
+                ConversationListVM* list = client.context()->conversationList();
+                const auto c = list ? list->find(conversation) : std::nullopt;
+                if (c && c->lastMessage && c->lastMessage->id == last) return true;
+                if (bench_probe::residentKiB() < ceilingKiB &&
+                    bench_probe::monotonicNs() < deadline)
+                    return false;
+                bench_probe::say("received-partly", *received);
+                return true;
+            },
+            [&client] {
+                // The cache writes of the last burst land before the figure is taken.
+                client.context()->messages()->flush().then([] {
+                    after(1500, [] {
+                        bench_probe::say("rss-received", bench_probe::residentKiB());
+                        QCoreApplication::quit();
+                    });
+                });
+            },
+            50);
+    };
+
+    // The click on a conversation's row, then the first frame that shows its messages.
+    qint64 clickedNs = 0;
+    auto rowOf = [&](const QString& wanted) -> QQuickItem* {
+        auto* view = rows ? rows->property("view").value<QQuickItem*>() : nullptr;
+        for (int i = 0; view && i < view->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                      Q_ARG(int, i));
+            if (!item) break;
+            // Without a wanted conversation, the first row (runs by hand).
+            if (wanted.isEmpty() ||
+                item->property("conversation").value<ConversationDto>().id == wanted)
+                return item;
+        }
+        return nullptr;
+    };
+    auto clickRow = [&] {
+        const QString wanted = qEnvironmentVariable("KORVI_BENCH_OPEN_ID");
+        // The click waits for the row to be on screen.
+        when(
+            [&, wanted] {
+                QQuickItem* row = rowOf(wanted);
+                return row && row->isVisible();
+            },
+            [&, wanted] {
+                QQuickItem* row = rowOf(wanted);
+                const QPoint at =
+                    row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+                bench_probe::mark("before-click");
+                clickedNs = bench_probe::monotonicNs();
+                QTest::mouseClick(window, Qt::LeftButton, {}, at);
+                after(30000, [&clickedNs] {
+                    if (!clickedNs) return;
+                    qCritical("bench client: the chat did not show");
+                    QCoreApplication::exit(5);
+                });
+            },
+            5);
+    };
+    auto chatShown = [&] {
+        QQuickItem* list = findItem(client, QStringLiteral("chatMessages"));
+        if (!list || !list->isVisible() || list->property("count").toInt() == 0) return false;
+        QQuickItem* newest = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, newest),
+                                  Q_ARG(int, 0));
+        return newest && newest->isVisible();
+    };
 
     bool seen = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (clickedNs && chatShown()) {
+            bench_probe::say("open-us", (bench_probe::monotonicNs() - clickedNs) / 1000);
+            bench_probe::mark("open-chat");
+            clickedNs = 0;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
         if (seen || !listShown()) return;
         seen = true;
         bench_probe::say("first-frame", bench_probe::monotonicNs());
+        bench_probe::mark("start");
         bench_probe::say("rss-first-frame", bench_probe::residentKiB());
         if (mode == u"start") {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -178,8 +249,18 @@ int main(int argc, char* argv[]) {
                 client.context()->messages()->flush();
                 after(1000, [] { QCoreApplication::quit(); });
             });
+        } else if (mode == u"cache") {
+            QTimer::singleShot(0, qApp, [&] {
+                openEach(toOpen, [&client] {
+                    client.context()->messages()->flush();
+                    after(1000, [] { QCoreApplication::quit(); });
+                });
+            });
+        } else if (mode == u"open") {
+            // What the start left to do (avatars, the hub's attempts) settles first.
+            after(envInt("KORVI_BENCH_SETTLE_MS", 1500), clickRow);
         } else {
-            QTimer::singleShot(0, qApp, browse);
+            QTimer::singleShot(0, qApp, [&] { openEach(toOpen, receive); });
         }
     });
     const int limitMs = envInt("KORVI_BENCH_LIMIT_MS", 600000);

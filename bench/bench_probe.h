@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <ctime>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+
 // What the benchmark programs tell their driver: one line per event on standard output.
 namespace bench_probe {
 
@@ -28,6 +32,16 @@ inline qint64 residentKiB() {
 inline void say(const char* event, qint64 value) {
     std::printf("KORVI_BENCH %s %lld\n", event, static_cast<long long>(value));
     std::fflush(stdout);
+}
+
+// Under callgrind, ends one part of the profile: what ran since the last mark goes to its own
+// dump named `part`. Nothing otherwise.
+inline void mark(const char* part) {
+#ifdef CALLGRIND_DUMP_STATS_AT
+    CALLGRIND_DUMP_STATS_AT(part);
+#else
+    (void)part;
+#endif
 }
 
 }  // namespace bench_probe

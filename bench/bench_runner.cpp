@@ -65,7 +65,17 @@ public:
             loop.quit();
         });
         out.startedNs = bench_probe::monotonicNs();
-        process.start(QDir(m_bin).filePath(program), arguments);
+        // Profiling: KORVI_BENCH_WRAP (say "valgrind --tool=callgrind") runs the children of the
+        // modes listed in KORVI_BENCH_WRAP_MODES under it.
+        const QStringList wrap =
+            qEnvironmentVariable("KORVI_BENCH_WRAP").split(u' ', Qt::SkipEmptyParts);
+        const QString mode = env.value(QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("start"));
+        if (!wrap.isEmpty() &&
+            qEnvironmentVariable("KORVI_BENCH_WRAP_MODES").split(u',').contains(mode))
+            process.start(wrap.first(),
+                          wrap.mid(1) + QStringList{QDir(m_bin).filePath(program)} + arguments);
+        else
+            process.start(QDir(m_bin).filePath(program), arguments);
         loop.exec();
         if (process.state() != QProcess::NotRunning) process.waitForFinished(5000);
         if (!out.ok)
@@ -89,24 +99,37 @@ struct StartAndMemory {
     Figure growth;
 };
 
-StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
-                              const BenchFixture& fixture, int runs) {
-    QTemporaryDir data;
-    const QString unreachable = QStringLiteral("http://127.0.0.1:9/");
-    QHash<QString, QString> env{
-        {QStringLiteral("KORVI_BENCH_DATA"), data.path()},
-        {QStringLiteral("KORVI_BENCH_ROWS"), QString::number(BenchFixture::kDirect)}};
+const QString kUnreachable = QStringLiteral("http://127.0.0.1:9/");
 
-    // Sign in once through the server so that the cache and the stored session exist.
+// The client's environment over a data folder, signed in once through the server so that the
+// cache and the stored session exist.
+QHash<QString, QString> signedInClient(Children& children, devserver::DevServer& server,
+                                       QTemporaryDir& data) {
+    // Profiling: KORVI_BENCH_KEEP_DATA keeps the folder for runs by hand.
+    if (qEnvironmentVariableIsSet("KORVI_BENCH_KEEP_DATA")) {
+        data.setAutoRemove(false);
+        std::fprintf(stderr, "bench: client data in %s\n", qPrintable(data.path()));
+    }
+    const QString folder = data.path();
+    QHash<QString, QString> env{
+        {QStringLiteral("KORVI_BENCH_DATA"), folder},
+        {QStringLiteral("KORVI_BENCH_ROWS"), QString::number(BenchFixture::kDirect)}};
     QHash<QString, QString> fill = env;
     fill.insert(QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("fill"));
     fill.insert(QStringLiteral("KORVI_BENCH_BASE_URL"), server.url().toString());
     const QString token = server.mintSsoToken(QStringLiteral("lan.tran"));
     children.run(QStringLiteral("bench_client"), {QStringLiteral("--sso-token=") + token}, fill);
+    return env;
+}
+
+StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
+                              const BenchFixture& fixture, int runs, bool browseToo) {
+    QTemporaryDir data;
+    const QHash<QString, QString> env = signedInClient(children, server, data);
 
     QHash<QString, QString> start = env;
     start.insert(QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("start"));
-    start.insert(QStringLiteral("KORVI_BENCH_BASE_URL"), unreachable);
+    start.insert(QStringLiteral("KORVI_BENCH_BASE_URL"), kUnreachable);
     QList<double> clientMs, floorMs, clientKiB, floorKiB;
     for (int r = 0; r <= runs; ++r) {  // the first round warms the file cache
         const ChildRun f = children.run(QStringLiteral("floor_list"), {}, {});
@@ -132,6 +155,7 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
                  .arg(clientMs.size())
                  .arg(median(clientKiB) / 1024, 0, 'f', 0);
 
+    if (!browseToo) return out;
     // Browse ten conversations with the server up, then take 20,000 messages over the hub.
     const int incoming = 20000;
     const QString lastConversation =
@@ -202,6 +226,52 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
                  .arg(floorBefore / 1024, 0, 'f', 1)
                  .arg(floorAfter / 1024, 0, 'f', 1);
     return out;
+}
+
+// From the click on a conversation whose messages are cached to the first frame showing them.
+Figure openChat(Children& children, devserver::DevServer& server, const BenchFixture& fixture,
+                int runs) {
+    QTemporaryDir data;
+    const QHash<QString, QString> env = signedInClient(children, server, data);
+    QHash<QString, QString> cache = env;
+    cache.insert(QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("cache"));
+    cache.insert(QStringLiteral("KORVI_BENCH_BASE_URL"), server.url().toString());
+    cache.insert(QStringLiteral("KORVI_BENCH_OPEN"), fixture.browseIds.join(u','));
+    children.run(QStringLiteral("bench_client"), {}, cache);
+
+    const QString settle = QStringLiteral("1500");
+    QList<double> ours, floor;
+    for (int r = 0; r <= runs; ++r) {  // the first round warms the file cache
+        QHash<QString, QString> open = env;
+        open.insert(QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("open"));
+        // Online, as people mostly are: the cached page shows before the server's answer.
+        open.insert(QStringLiteral("KORVI_BENCH_BASE_URL"), server.url().toString());
+        open.insert(QStringLiteral("KORVI_BENCH_SETTLE_MS"), settle);
+        open.insert(QStringLiteral("KORVI_BENCH_OPEN_ID"),
+                    fixture.browseIds.at(r % fixture.browseIds.size()));
+        const ChildRun f =
+            children.run(QStringLiteral("floor_list"), {},
+                         {{QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("open")},
+                          {QStringLiteral("KORVI_BENCH_SETTLE_MS"), settle}});
+        const ChildRun c = children.run(QStringLiteral("bench_client"), {}, open);
+        if (r == 0 || !f.events.contains(QStringLiteral("open-us")) ||
+            !c.events.contains(QStringLiteral("open-us")))
+            continue;
+        floor << f.events.value(QStringLiteral("open-us")) / 1000.0;
+        ours << c.events.value(QStringLiteral("open-us")) / 1000.0;
+    }
+    Figure f;
+    f.name = QStringLiteral("open_chat");
+    f.unit = QStringLiteral("ms");
+    f.value = median(ours);
+    f.floor = median(floor);
+    f.ratio = f.floor > 0 ? f.value / f.floor : 0;
+    f.aim = QStringLiteral("ratio <= 2, < 100 ms");
+    f.met = !ours.isEmpty() && f.ratio <= 2 && f.value < 100;
+    f.note = QStringLiteral("median of %1; %2 cached messages a conversation")
+                 .arg(ours.size())
+                 .arg(BenchFixture::kBrowsedMessages);
+    return f;
 }
 
 Figure scrollFrames(Children& children) {
@@ -288,8 +358,14 @@ int main(int argc, char* argv[]) {
     };
     if (wanted("start_to_cached_list") || wanted("rss_after_browse")) {
         step("start_to_cached_list, rss_after_browse");
-        const StartAndMemory sm = startAndMemory(children, server, fixture, runs);
-        figures << sm.start << sm.memory << sm.growth;
+        const bool browse = wanted("rss_after_browse");
+        const StartAndMemory sm = startAndMemory(children, server, fixture, runs, browse);
+        figures << sm.start;
+        if (browse) figures << sm.memory << sm.growth;
+    }
+    if (wanted("open_chat")) {
+        step("open_chat");
+        figures << openChat(children, server, fixture, runs);
     }
     if (wanted("hub_intake")) {
         step("hub_intake");

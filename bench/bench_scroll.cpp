@@ -1,8 +1,10 @@
-// Frame times while scrolling steadily through 5,000 messages: the project's message rows
+// Frame times while scrolling steadily through 5,000 messages: the chat pane's rows
 // (KORVI_BENCH_MODE=bubbles) or plain text rows (floor). Each swapped frame moves the list by
-// four rows' worth; reports the 50th and 99th percentile frame time in microseconds.
+// four rows' worth, from the newest message back to the oldest in a bottom-to-top list; reports
+// the 50th and 99th percentile frame time in microseconds.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlDebuggingEnabler>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,7 +20,7 @@
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
 
 namespace {
-constexpr int kMessages = 5000;
+constexpr int kMessages = 5000;  // fewer with KORVI_BENCH_MESSAGES, for profiling
 constexpr int kRowsPerFrame = 4;
 constexpr int kWarmFrames = 10;
 
@@ -35,8 +37,10 @@ QList<MessageDto> history(const QString& me) {
                        "phần bộ nhớ đệm ảnh được không?"),
     };
     QList<MessageDto> out;
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("KORVI_BENCH_MESSAGES", &ok);
     const QDateTime start = QDateTime::currentDateTime().addDays(-30);
-    for (int i = 0; i < kMessages; ++i) {
+    for (int i = 0; i < (ok ? count : kMessages); ++i) {
         MessageDto m;
         m.id = QStringLiteral("m%1").arg(i);
         m.conversationId = QStringLiteral("c1");
@@ -45,6 +49,8 @@ QList<MessageDto> history(const QString& me) {
         m.senderName = own ? QStringLiteral("Trần Thị Lan") : QStringLiteral("Lê Văn Minh");
         m.content = lines.at(i % lines.size());
         m.sentAt = start.addSecs(i * 60);
+        m.isEdited = i % 9 == 4;
+        if (i % 11 == 6) m.reactions = {ReactionSummaryDto{QStringLiteral("👍"), 2, own}};
         if (i % 7 == 5) {
             m.replyToMessageId = QStringLiteral("m%1").arg(i - 1);
             m.replyToSenderName = QStringLiteral("Lê Văn Minh");
@@ -58,6 +64,9 @@ QList<MessageDto> history(const QString& me) {
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) qputenv("QSG_RENDER_LOOP", "basic");
+    // Profiling: lets qmlprofiler attach (it passes -qmljsdebugger).
+    if (qEnvironmentVariableIsSet("KORVI_BENCH_QML_DEBUG"))
+        QQmlDebuggingEnabler::enableDebugging(true);
     ClientApp::prepareProcess();
     QGuiApplication app(argc, argv);
     const bool floor = qEnvironmentVariable("KORVI_BENCH_MODE") == u"floor";
@@ -93,15 +102,17 @@ int main(int argc, char* argv[]) {
     int frame = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         const qint64 now = bench_probe::monotonicNs();
+        if (frame == kWarmFrames) bench_probe::mark("warm-up");
         if (frame++ >= kWarmFrames && last) frames.append(now - last);
         last = now;
         const int count = list->property("count").toInt();
         const qreal contentHeight = list->property("contentHeight").toReal();
-        if (list->property("atYEnd").toBool() && frame > kWarmFrames) {
+        if (list->property("atYBeginning").toBool() && frame > kWarmFrames) {
             std::sort(frames.begin(), frames.end());
             auto at = [&](double q) {
                 return frames.at(qMin(frames.size() - 1, qsizetype(q * frames.size())));
             };
+            bench_probe::mark("scroll");
             bench_probe::say("frames", frames.size());
             bench_probe::say("frame-p50-us", at(0.50) / 1000);
             bench_probe::say("frame-p99-us", at(0.99) / 1000);
@@ -113,7 +124,7 @@ int main(int argc, char* argv[]) {
             return;
         }
         const qreal step = contentHeight / count * kRowsPerFrame;
-        list->setProperty("contentY", list->property("contentY").toReal() + step);
+        list->setProperty("contentY", list->property("contentY").toReal() - step);
         window->update();
     });
     QTimer::singleShot(180000, qApp, [] { QCoreApplication::exit(3); });

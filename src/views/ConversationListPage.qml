@@ -75,8 +75,7 @@ Page {
     }
     function toggleMute(conversation) {
         if (conversation.isMuted) { vm.mute(conversation.id, null).then(page.toast); return }
-        muteDialog.conversationId = conversation.id
-        muteDialog.open()
+        muteDialog.show(conversation.id)
     }
     function confirmDelete(conversation) {
         const id = conversation.id
@@ -110,31 +109,54 @@ Page {
         searchMode = false
     }
 
-    MuteDialog {
+    // The dialogs are built the first time they are asked for, not with the page.
+    Loader {
         id: muteDialog
-        property string conversationId
-        onChosen: (end) => page.vm.mute(conversationId, end).then(page.toast)
-    }
-    JoinSourceDialog {
-        id: joinDialog
-        onSubmitted: (sourceType, sourceCode) => {
-            page.vm.join(sourceType, sourceCode).then(function(answer) {
-                if (answer.ok) page.open(answer.conversation)
-                else AppToast.show(answer.error, { error: true })
-            })
+        active: false
+        sourceComponent: MuteDialog {
+            property string conversationId
+            onChosen: (end) => page.vm.mute(conversationId, end).then(page.toast)
+        }
+        function show(conversationId) {
+            active = true
+            item.conversationId = conversationId
+            item.open()
         }
     }
-    MemberPickerDialog {
+    Loader {
+        id: joinDialog
+        active: false
+        sourceComponent: JoinSourceDialog {
+            onSubmitted: (sourceType, sourceCode) => {
+                page.vm.join(sourceType, sourceCode).then(function(answer) {
+                    if (answer.ok) page.open(answer.conversation)
+                    else AppToast.show(answer.error, { error: true })
+                })
+            }
+        }
+        function show() {
+            active = true
+            item.open()
+        }
+    }
+    Loader {
         id: pickerDialog
-        title: "Tạo nhóm"
-        confirmLabel: "Tạo nhóm"
-        askGroupName: true
-        onPicked: (groupName, members) => {
-            const ids = members.map(function(m) { return m.userId })
-            page.vm.create(groupName, ids).then(function(answer) {
-                if (answer.ok) page.open(answer.conversation)
-                else AppToast.show("Không tạo được nhóm, vui lòng thử lại", { error: true })
-            })
+        active: false
+        sourceComponent: MemberPickerDialog {
+            title: "Tạo nhóm"
+            confirmLabel: "Tạo nhóm"
+            askGroupName: true
+            onPicked: (groupName, members) => {
+                const ids = members.map(function(m) { return m.userId })
+                page.vm.create(groupName, ids).then(function(answer) {
+                    if (answer.ok) page.open(answer.conversation)
+                    else AppToast.show("Không tạo được nhóm, vui lòng thử lại", { error: true })
+                })
+            }
+        }
+        function show() {
+            active = true
+            item.open()
         }
     }
 
@@ -170,11 +192,11 @@ Page {
                     }
                     HoverIconButton {
                         iconName: "group_add"; tooltip: "Tạo nhóm"
-                        onClicked: pickerDialog.open()
+                        onClicked: pickerDialog.show()
                     }
                     HoverIconButton {
                         iconName: "tag"; tooltip: "Tham gia nhóm trao đổi"
-                        onClicked: joinDialog.open()
+                        onClicked: joinDialog.show()
                     }
                 }
             }
@@ -252,20 +274,25 @@ Page {
             visible: !!page.vm && page.vm.isLoading
             running: visible
         }
+        // A failed refresh leaves the conversations already shown (from the cache) on screen.
+        readonly property bool failedEmpty: !!page.vm && !page.vm.isLoading && page.vm.error !== ""
+                                            && page.vm.directModel.count + page.vm.groupModel.count === 0
         AppErrorView {
             anchors.fill: parent
-            visible: !!page.vm && !page.vm.isLoading && page.vm.error !== ""
+            visible: menuRegion.failedEmpty
             message: page.vm ? page.vm.error : ""
             onRetry: page.vm.reload(false)
         }
         Item {
             anchors.fill: parent
-            visible: !!page.vm && !page.vm.isLoading && page.vm.error === ""
+            visible: !!page.vm && !page.vm.isLoading && !menuRegion.failedEmpty
             RowList {
                 objectName: "searchRows"
                 anchors.fill: parent
                 visible: page.searchMode
-                model: page.vm ? page.vm.filteredModel : null
+                // Rows are built only where they can be seen: search results while searching,
+                // groups once their tab is reached (or dragged into view).
+                model: page.vm && page.searchMode ? page.vm.filteredModel : null
                 emptyText: "Không tìm thấy hội thoại"
             }
             SwipeView {
@@ -274,7 +301,15 @@ Page {
                 visible: !page.searchMode
                 clip: true
                 RowList { objectName: "directRows"; model: page.vm ? page.vm.directModel : null; emptyText: "Chưa có tin nhắn" }
-                RowList { objectName: "groupRows"; model: page.vm ? page.vm.groupModel : null; emptyText: "Chưa có nhóm" }
+                RowList {
+                    id: groupList
+                    objectName: "groupRows"
+                    property bool reached: false
+                    readonly property bool inView: tabs.currentIndex === 1 || tabs.contentItem.moving
+                    onInViewChanged: if (inView) reached = true
+                    model: page.vm && (reached || inView) ? page.vm.groupModel : null
+                    emptyText: "Chưa có nhóm"
+                }
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import KorviChat
 
 // The open conversation on the desktop: header or search bar, connection banner, pinned
@@ -84,9 +83,9 @@ Rectangle {
         if (chat) shared.sendDraftFrom(composer.text)
     }
     function pickFiles() {
-        if (!shared.warnIfUploading()) fileDialog.open()
+        if (!shared.warnIfUploading()) fileDialog.show()
     }
-    function pickAndSendContact() { contactPicker.open() }
+    function pickAndSendContact() { contactPicker.show() }
     function openMenu(m, globalPoint) { menuRegion.openAt(globalPoint, messageActions.menu(m)) }
     function toggleSelected(id, range) { shared.toggleSelected(id, range) }
     function openConversationWithUser(userId) {
@@ -162,20 +161,37 @@ Rectangle {
         when: !!receiptsRef.vm
     }
 
-    FileDialog {
+    // The pickers are built when first asked for, not with every pane.
+    Loader {
         id: fileDialog
-        title: "Chọn file"
-        fileMode: FileDialog.OpenFiles
-        onAccepted: shared.addPendingFilePaths(UiText.localPathsOf(selectedFiles))
+        active: false
+        source: "AttachFilesDialog.qml"
+        function show() {
+            active = true
+            item.open()
+        }
     }
-    MemberPickerDialog {
+    Connections {
+        target: fileDialog.item
+        function onAccepted() {
+            shared.addPendingFilePaths(UiText.localPathsOf(fileDialog.item.selectedFiles))
+        }
+    }
+    Loader {
         id: contactPicker
-        title: "Gửi danh thiếp"
-        confirmLabel: "Gửi"
-        single: true
-        onPicked: (groupName, members) => {
-            if (pane.closing || members.length === 0) return
-            shared.sendContact(members[0].userId, members[0].displayName)
+        active: false
+        sourceComponent: MemberPickerDialog {
+            title: "Gửi danh thiếp"
+            confirmLabel: "Gửi"
+            single: true
+            onPicked: (groupName, members) => {
+                if (pane.closing || members.length === 0) return
+                shared.sendContact(members[0].userId, members[0].displayName)
+            }
+        }
+        function show() {
+            active = true
+            item.open()
         }
     }
 

@@ -17,6 +17,8 @@ Item {
     width: ListView.view ? ListView.view.width : 0
     height: column.height
     onHeightChanged: if (index === 0 && host) host.keepNewest()
+    // A row scrolled away is kept for another message: its reaction pop-over must not stay open.
+    ListView.onPooled: if (bubble.actionsItem) bubble.actionsItem.closePicker()
 
     HoverHandler { id: slotHover }
 
@@ -89,6 +91,7 @@ Item {
         Row {
             objectName: "hoverActions"
             spacing: 2
+            function closePicker() { picker.close() }
             opacity: slotHover.hovered || picker.open || slot.host.selectedKey !== "" ? 1 : 0
             visible: slot.host.selectedKey === ""
             HoverIconButton {

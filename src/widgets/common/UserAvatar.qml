@@ -10,7 +10,8 @@ Item {
     property real radius: 18
     property bool online: false
     readonly property string initial: UiText.initialOf(name)
-    readonly property bool showsPicture: picture.status === Image.Ready
+    // The picture exists only for an address: most avatars are initials.
+    readonly property bool showsPicture: !!picture.item && picture.item.status === Image.Ready
 
     signal clicked()
 
@@ -32,12 +33,18 @@ Item {
             font.pixelSize: Math.max(1, Math.round(avatar.radius * 0.75))
         }
     }
-    CachedImage {
+    Loader {
         id: picture
         anchors.fill: parent
-        url: avatar.imageUrl
-        cornerRadius: -1
+        active: avatar.imageUrl !== ""
         visible: avatar.showsPicture
+        // Sized from the start, so that the first request is at the shown size.
+        sourceComponent: CachedImage {
+            width: avatar.width
+            height: avatar.height
+            url: avatar.imageUrl
+            cornerRadius: -1
+        }
     }
     Rectangle {
         objectName: "onlineDot"

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import KorviChat
 
 // One conversation of the list: avatar, name with its marks, time or "more" button, preview or
-// draft, pin and unread badge.
+// draft, pin and unread badge. Marks, badge, draft label and the "more" button exist only while
+// shown: a list builds many rows at start.
 Rectangle {
     id: row
     // Plain values, so that a row changed by a new message reads no whole record.
@@ -47,16 +48,18 @@ Rectangle {
         online: row.online
     }
 
-    Column {
+    // Two lines, 20 and 18 px high with 4 between, centred in the row.
+    Item {
+        id: lines
         anchors.left: avatar.right
         anchors.leftMargin: 12
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        height: 42
 
         Item {
-            width: parent.width
+            width: lines.width
             height: 20
             Row {
                 id: marks
@@ -64,15 +67,14 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - trailing.width - 6
                 spacing: 4
-                AppIcon {
+                Loader {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.isLocked
-                    name: "lock"; size: 14; color: Theme.textSecondary
+                    active: row.isLocked
+                    sourceComponent: AppIcon { name: "lock"; size: 14; color: Theme.textSecondary }
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, marks.width - (row.isLocked ? 18 : 0)
-                                    - (row.muted ? 18 : 0))
+                    width: Math.min(implicitWidth, marks.width - (row.isLocked ? 18 : 0) - (row.muted ? 18 : 0))
                     text: row.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -80,10 +82,10 @@ Rectangle {
                     font.bold: true
                     color: Theme.text
                 }
-                AppIcon {
+                Loader {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.muted
-                    name: "notifications_off"; size: 14; color: Theme.textSecondary
+                    active: row.muted
+                    sourceComponent: AppIcon { name: "notifications_off"; size: 14; color: Theme.textSecondary }
                 }
             }
             // A fixed 13 x 15 slot, so swapping the time for the button never moves the row.
@@ -103,36 +105,38 @@ Rectangle {
                     color: Theme.textSecondary
                 }
                 // Overflows its slot up to 24 x 24.
-                HoverIconButton {
-                    id: more
-                    visible: row.hovered
+                Loader {
                     anchors.centerIn: parent
-                    compact: true
-                    iconName: "more_vert"
-                    tooltip: "Thêm"
-                    onTappedUp: (p) => row.moreTapped(p)
+                    active: row.hovered
+                    sourceComponent: HoverIconButton {
+                        compact: true
+                        iconName: "more_vert"
+                        tooltip: "Thêm"
+                        onTappedUp: (p) => row.moreTapped(p)
+                    }
                 }
             }
         }
-
         Item {
-            width: parent.width
+            y: 24
+            width: lines.width
             height: 18
             Item {
                 anchors.left: parent.left
                 anchors.right: tail.left
                 anchors.rightMargin: 6
                 height: parent.height
-                Text {
+                Loader {
                     id: draftPrefix
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.draft !== ""
-                    width: visible ? implicitWidth : 0
-                    text: "Nháp: "
-                    font.bold: true
-                    font.italic: true
-                    font.pixelSize: 12
-                    color: Theme.textSecondary
+                    active: row.draft !== ""
+                    sourceComponent: Text {
+                        text: "Nháp: "
+                        font.bold: true
+                        font.italic: true
+                        font.pixelSize: 12
+                        color: Theme.textSecondary
+                    }
                 }
                 Text {
                     anchors.left: draftPrefix.right
@@ -152,26 +156,27 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                AppIcon {
+                Loader {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.isPinned
-                    name: "pin"; size: 14; color: Theme.textSecondary
+                    active: row.isPinned
+                    sourceComponent: AppIcon { name: "pin"; size: 14; color: Theme.textSecondary }
                 }
-                Rectangle {
+                Loader {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.unreadCount > 0
-                    height: 18
-                    width: Math.max(18, badge.implicitWidth + 10)
-                    radius: 9
-                    color: row.muted ? "#94A3B8" : Theme.primary
-                    Text {
-                        id: badge
-                        anchors.centerIn: parent
-                        text: row.unreadCount > 99 ? "99+"
-                                                                 : String(row.unreadCount)
-                        color: "#FFFFFF"
-                        font.pixelSize: 11
-                        font.bold: true
+                    active: row.unreadCount > 0
+                    sourceComponent: Rectangle {
+                        height: 18
+                        width: Math.max(18, badge.implicitWidth + 10)
+                        radius: 9
+                        color: row.muted ? "#94A3B8" : Theme.primary
+                        Text {
+                            id: badge
+                            anchors.centerIn: parent
+                            text: row.unreadCount > 99 ? "99+" : String(row.unreadCount)
+                            color: "#FFFFFF"
+                            font.pixelSize: 11
+                            font.bold: true
+                        }
                     }
                 }
             }
@@ -183,11 +188,6 @@ Rectangle {
     }
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: (point) => {
-            // A tap on the "more" button only opens the menu.
-            const p = row.mapToItem(more, point.position.x, point.position.y)
-            if (more.visible && more.contains(p)) return
-            row.tapped()
-        }
+        onTapped: row.tapped()
     }
 }

@@ -4,7 +4,8 @@ import KorviChat
 
 // The row of one message: avatar, sender, reply quote, body by kind, caption, reactions, time,
 // edited and pinned marks; plus the deleted and system variants. It never changes the message:
-// every action leaves through a signal, and only when the host enabled it.
+// every action leaves through a signal, and only when the host enabled it. Parts a message does
+// not have are not built: lists make and re-bind many rows while scrolling.
 Item {
     id: root
 
@@ -70,9 +71,13 @@ Item {
     // Inner width available to the content.
     readonly property real padH: mediaBubble ? 4 : 10
     readonly property real innerMax: Math.max(0, maxWidth - 2 * padH)
+    // Texts inside a media bubble keep the usual inset.
+    readonly property real textInset: mediaBubble ? 6 : 0
     // Pictures, albums and videos: as wide as the bubble allows, at most 300.
     readonly property real mediaWidth: Math.max(0, Math.min(300, maxWidth - 8))
     readonly property alias bubbleItem: bubble
+    // The host's `actions`, once built.
+    readonly property alias actionsItem: actionsLoader.item
 
     // First match wins: album, picture, voice note, video, file, contact, location, poll, text.
     function bodyKindOf(m) {
@@ -95,50 +100,16 @@ Item {
     implicitWidth: isSystem ? systemPill.implicitWidth + 48 : line.implicitWidth
     implicitHeight: isSystem ? systemPill.implicitHeight + 8
                              : line.implicitHeight + (footerLoader.item ? footerLoader.height + 2 : 0) + 4
+    readonly property bool hasReply: !isDeleted && !!message && message.replyToMessageId != null
     width: parent ? parent.width : implicitWidth
 
     // ------------------------------------------------------------------ system message
-    Rectangle {
+    Loader {
         id: systemPill
-        visible: root.isSystem
+        active: root.isSystem
         anchors.horizontalCenter: parent.horizontalCenter
         y: 4
-        width: Math.min(implicitWidth, root.width - 48)
-        implicitWidth: systemRow.implicitWidth + 20
-        implicitHeight: Math.max(28, systemText.implicitHeight + 10)
-        radius: height / 2
-        color: "#E2E7EE"
-        Row {
-            id: systemRow
-            anchors.centerIn: parent
-            spacing: 6
-            UserAvatar {
-                anchors.verticalCenter: parent.verticalCenter
-                radius: 11
-                name: root.message ? root.message.senderName : ""
-                imageUrl: root.message ? root.message.senderAvatarUrl : ""
-            }
-            Text {
-                id: systemText
-                objectName: "systemText"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, root.width - 48 - 20 - 28)
-                textFormat: Text.StyledText
-                text: root.isSystem
-                      ? "<b>" + (root.own ? "Bạn" : escapeHtml(root.message.senderName)) + "</b> "
-                        + escapeHtml(root.message.content) : ""
-                function escapeHtml(s) {
-                    return String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                }
-                color: Theme.textSecondary
-                font.pointSize: 12.5 * 0.75
-                wrapMode: Text.Wrap
-            }
-        }
-        HoverHandler { id: systemHover }
-        ToolTip.visible: systemHover.hovered
-        ToolTip.delay: Theme.tooltipDelay
-        ToolTip.text: root.timeText
+        sourceComponent: systemPillComponent
     }
 
     // ------------------------------------------------------------------ normal message
@@ -207,15 +178,13 @@ Item {
                     y: root.mediaBubble ? 4 : 7
                     width: bubble.width - 2 * root.padH
                     spacing: 5
-                    // Texts inside a media bubble keep the usual inset.
-                    readonly property real textInset: root.mediaBubble ? 6 : 0
 
                     Text {
                         id: senderLabel
                         objectName: "senderName"
                         visible: !root.own && !!root.message
-                        x: content.textInset
-                        width: Math.min(implicitWidth, root.innerMax - 2 * content.textInset)
+                        x: root.textInset
+                        width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
                         text: root.message ? root.message.senderName : ""
                         color: root.isDeleted ? Theme.hint : Theme.primaryDark
                         font.bold: true
@@ -236,30 +205,33 @@ Item {
                     }
 
                     // Deleted tombstone.
-                    Row {
-                        objectName: "deletedMark"
-                        visible: root.isDeleted
-                        spacing: 6
-                        AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "block"; size: 16; color: Theme.hint }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Tin nhắn đã bị xoá"
-                            color: Theme.hint
-                            font.italic: true
-                            font.pointSize: 14 * 0.75
+                    Loader {
+                        active: root.isDeleted
+                        sourceComponent: Row {
+                            objectName: "deletedMark"
+                            spacing: 6
+                            AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "block"; size: 16; color: Theme.hint }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Tin nhắn đã bị xoá"
+                                color: Theme.hint
+                                font.italic: true
+                                font.pointSize: 14 * 0.75
+                            }
                         }
                     }
 
-                    ReplyQuoteBox {
-                        id: quote
-                        objectName: "replyQuote"
-                        visible: !root.isDeleted && !!root.message && root.message.replyToMessageId != null
-                        x: content.textInset
-                        maxWidth: root.innerMax - 2 * content.textInset
-                        tinted: root.tinted
-                        senderName: root.message ? root.message.replyToSenderName : ""
-                        content: root.message ? root.message.replyToContent : ""
-                        width: implicitWidth
+                    Loader {
+                        active: root.hasReply
+                        x: root.textInset
+                        sourceComponent: ReplyQuoteBox {
+                            objectName: "replyQuote"
+                            maxWidth: root.innerMax - 2 * root.textInset
+                            tinted: root.tinted
+                            senderName: root.message.replyToSenderName
+                            content: root.message.replyToContent
+                            width: implicitWidth
+                        }
                     }
 
                     Loader {
@@ -283,65 +255,73 @@ Item {
                         }
                     }
 
-                    Row {
-                        objectName: "mediaName"
-                        visible: !root.isDeleted && root.showMediaNames
-                                 && (root.bodyKind === "picture" || root.bodyKind === "video")
-                                 && !!root.firstAttachment
-                        x: content.textInset
-                        spacing: 6
-                        AppIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: root.bodyKind === "video" ? "movie" : "image"
-                            size: 16
-                            color: Theme.textSecondary
+                    Loader {
+                        active: !root.isDeleted && root.showMediaNames
+                                && (root.bodyKind === "picture" || root.bodyKind === "video")
+                                && !!root.firstAttachment
+                        x: root.textInset
+                        sourceComponent: Row {
+                            objectName: "mediaName"
+                            spacing: 6
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: root.bodyKind === "video" ? "movie" : "image"
+                                size: 16
+                                color: Theme.textSecondary
+                            }
+                            HighlightText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset - 22)
+                                plainText: root.firstAttachment.fileName
+                                query: root.searchQuery
+                                color: Theme.textSecondary
+                                font.pointSize: 12.5 * 0.75
+                                wrapMode: Text.NoWrap
+                                elide: Text.ElideRight
+                            }
                         }
-                        HighlightText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, root.innerMax - 2 * content.textInset - 22)
-                            plainText: root.firstAttachment ? root.firstAttachment.fileName : ""
+                    }
+
+                    Loader {
+                        active: !root.isDeleted && root.hasCaption
+                        x: root.textInset
+                        sourceComponent: HighlightText {
+                            objectName: "caption"
+                            width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
+                            plainText: root.message.caption
                             query: root.searchQuery
-                            color: Theme.textSecondary
-                            font.pointSize: 12.5 * 0.75
-                            wrapMode: Text.NoWrap
-                            elide: Text.ElideRight
+                            color: Theme.text
+                            font.pointSize: 14 * 0.75
                         }
                     }
 
-                    HighlightText {
-                        objectName: "caption"
-                        visible: !root.isDeleted && root.hasCaption
-                        x: content.textInset
-                        width: Math.min(implicitWidth, root.innerMax - 2 * content.textInset)
-                        plainText: root.hasCaption ? root.message.caption : ""
-                        query: root.searchQuery
-                        color: Theme.text
-                        font.pointSize: 14 * 0.75
+                    Loader {
+                        active: !root.isDeleted && root.bodyKind === "location"
+                        x: root.textInset
+                        sourceComponent: AppButton {
+                            objectName: "mapsButton"
+                            width: Math.min(224, root.innerMax)
+                            height: 36
+                            outlined: true
+                            iconName: "location_on"
+                            fontPx: 13
+                            text: "Mở Google Maps"
+                            onClicked: root.openLocation(root.message.location)
+                        }
                     }
-
-                    AppButton {
-                        objectName: "mapsButton"
-                        visible: !root.isDeleted && root.bodyKind === "location"
-                        x: content.textInset
-                        width: Math.min(224, root.innerMax)
-                        height: 36
-                        outlined: true
-                        iconName: "location_on"
-                        fontPx: 13
-                        text: "Mở Google Maps"
-                        onClicked: root.openLocation(root.message.location)
-                    }
-                    AppButton {
-                        objectName: "messageContactButton"
-                        visible: !root.isDeleted && root.contactBubble && root.canOpenContact
-                                 && root.message.contactCard.userId !== root.currentUserId
+                    Loader {
+                        active: !root.isDeleted && root.contactBubble && root.canOpenContact
+                                && root.message.contactCard.userId !== root.currentUserId
                         x: 12
-                        width: Math.min(236, root.innerMax - 24)
-                        height: 36
-                        outlined: true
-                        fontPx: 13
-                        text: "Nhắn tin"
-                        onClicked: root.openContact(root.message.contactCard)
+                        sourceComponent: AppButton {
+                            objectName: "messageContactButton"
+                            width: Math.min(236, root.innerMax - 24)
+                            height: 36
+                            outlined: true
+                            fontPx: 13
+                            text: "Nhắn tin"
+                            onClicked: root.openContact(root.message.contactCard)
+                        }
                     }
 
                     // Status line: pin, time, edited mark.
@@ -349,16 +329,14 @@ Item {
                         id: statusLine
                         objectName: "statusLine"
                         anchors.right: parent.right
-                        anchors.rightMargin: content.textInset
+                        anchors.rightMargin: root.textInset
                         spacing: 3
                         readonly property bool editedLink: root.message && root.message.isEdited
                                                            && !root.isDeleted && root.canShowDetails
-                        AppIcon {
-                            visible: root.pinned && !root.isDeleted
+                        Loader {
+                            active: root.pinned && !root.isDeleted
                             anchors.verticalCenter: parent.verticalCenter
-                            name: "push_pin"
-                            size: 12
-                            color: Theme.textSecondary
+                            sourceComponent: AppIcon { name: "push_pin"; size: 12; color: Theme.textSecondary }
                         }
                         Text {
                             id: timeLabel
@@ -369,18 +347,21 @@ Item {
                             color: Theme.textSecondary
                             font.pointSize: 11 * 0.75
                             font.underline: statusLine.editedLink
-                            HoverHandler {
-                                id: timeHover
-                                enabled: statusLine.editedLink
-                                cursorShape: Qt.PointingHandCursor
+                            // The link to the edit history, only on edited messages.
+                            Loader {
+                                anchors.fill: parent
+                                active: statusLine.editedLink
+                                sourceComponent: Item {
+                                    HoverHandler {
+                                        id: timeHover
+                                        cursorShape: Qt.PointingHandCursor
+                                    }
+                                    TapHandler { onTapped: root.detailsRequested(root.message) }
+                                    ToolTip.visible: timeHover.hovered
+                                    ToolTip.delay: Theme.tooltipDelay
+                                    ToolTip.text: "Xem lịch sử chỉnh sửa"
+                                }
                             }
-                            TapHandler {
-                                enabled: statusLine.editedLink
-                                onTapped: root.detailsRequested(root.message)
-                            }
-                            ToolTip.visible: statusLine.editedLink && timeHover.hovered
-                            ToolTip.delay: Theme.tooltipDelay
-                            ToolTip.text: "Xem lịch sử chỉnh sửa"
                         }
                     }
                 }
@@ -399,36 +380,37 @@ Item {
             }
 
             // Reactions overlap the bottom right corner.
-            Row {
-                id: reactionRow
-                objectName: "reactions"
-                visible: root.hasReactions
+            Loader {
+                active: root.hasReactions
                 anchors.right: bubble.right
                 anchors.rightMargin: 8
                 y: bubble.height - 12
-                spacing: 4
-                Repeater {
-                    model: root.hasReactions ? root.message.reactions : []
-                    delegate: Rectangle {
-                        required property var modelData
-                        objectName: "reactionChip"
-                        height: 24
-                        width: chipText.implicitWidth + 14
-                        radius: 12
-                        color: "white"
-                        border.width: 1
-                        border.color: modelData.hasReacted ? Theme.primary : Theme.outline
-                        Text {
-                            id: chipText
-                            anchors.centerIn: parent
-                            text: modelData.emoji + " " + modelData.count
-                            color: Theme.text
-                            font.pointSize: 12 * 0.75
-                        }
-                        HoverHandler { cursorShape: root.canShowReactions ? Qt.PointingHandCursor : Qt.ArrowCursor }
-                        TapHandler {
-                            enabled: root.canShowReactions
-                            onTapped: root.reactionsRequested(modelData.emoji)
+                sourceComponent: Row {
+                    objectName: "reactions"
+                    spacing: 4
+                    Repeater {
+                        model: root.message.reactions
+                        delegate: Rectangle {
+                            required property var modelData
+                            objectName: "reactionChip"
+                            height: 24
+                            width: chipText.implicitWidth + 14
+                            radius: 12
+                            color: "white"
+                            border.width: 1
+                            border.color: modelData.hasReacted ? Theme.primary : Theme.outline
+                            Text {
+                                id: chipText
+                                anchors.centerIn: parent
+                                text: modelData.emoji + " " + modelData.count
+                                color: Theme.text
+                                font.pointSize: 12 * 0.75
+                            }
+                            HoverHandler { cursorShape: root.canShowReactions ? Qt.PointingHandCursor : Qt.ArrowCursor }
+                            TapHandler {
+                                enabled: root.canShowReactions
+                                onTapped: root.reactionsRequested(modelData.emoji)
+                            }
                         }
                     }
                 }
@@ -459,6 +441,47 @@ Item {
     HoverHandler { id: rowHover }
 
     // ------------------------------------------------------------------ components
+    Component {
+        id: systemPillComponent
+        Rectangle {
+            width: Math.min(implicitWidth, root.width - 48)
+            implicitWidth: systemRow.implicitWidth + 20
+            implicitHeight: Math.max(28, systemText.implicitHeight + 10)
+            radius: height / 2
+            color: "#E2E7EE"
+            Row {
+                id: systemRow
+                anchors.centerIn: parent
+                spacing: 6
+                UserAvatar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: 11
+                    name: root.message ? root.message.senderName : ""
+                    imageUrl: root.message ? root.message.senderAvatarUrl : ""
+                }
+                Text {
+                    id: systemText
+                    objectName: "systemText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, root.width - 48 - 20 - 28)
+                    textFormat: Text.StyledText
+                    text: root.isSystem
+                          ? "<b>" + (root.own ? "Bạn" : escapeHtml(root.message.senderName)) + "</b> "
+                            + escapeHtml(root.message.content) : ""
+                    function escapeHtml(s) {
+                        return String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                    }
+                    color: Theme.textSecondary
+                    font.pointSize: 12.5 * 0.75
+                    wrapMode: Text.Wrap
+                }
+            }
+            HoverHandler { id: systemHover }
+            ToolTip.visible: systemHover.hovered
+            ToolTip.delay: Theme.tooltipDelay
+            ToolTip.text: root.timeText
+        }
+    }
     Component {
         id: deliveryFooter
         DeliveryStatus {
