@@ -106,6 +106,7 @@ Rectangle {
                 }
                 // Overflows its slot up to 24 x 24.
                 Loader {
+                    id: more
                     anchors.centerIn: parent
                     active: row.hovered
                     sourceComponent: HoverIconButton {
@@ -188,6 +189,14 @@ Rectangle {
     }
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: row.tapped()
+        onTapped: (point) => {
+            // A tap on the "more" button only opens the menu.
+            const button = more.item
+            if (button) {
+                const p = row.mapToItem(button, point.position.x, point.position.y)
+                if (button.contains(p)) return
+            }
+            row.tapped()
+        }
     }
 }
