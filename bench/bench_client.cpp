@@ -29,6 +29,7 @@
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/signalr_service.h"
+#include "viewmodels/conversation_list_model.h"
 #include "viewmodels/selected_conversation_vm.h"
 
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
@@ -188,8 +189,10 @@ int main(int argc, char* argv[]) {
                                       Q_ARG(int, i));
             if (!item) break;
             // Without a wanted conversation, the first row (runs by hand).
+            // Rows show plain values; the conversation's id is the view model's.
+            auto* model = view->property("model").value<QAbstractItemModel*>();
             if (wanted.isEmpty() ||
-                item->property("conversation").value<ConversationDto>().id == wanted)
+                (model && model->data(model->index(i, 0), ConversationListModel::IdRole) == wanted))
                 return item;
         }
         return nullptr;
