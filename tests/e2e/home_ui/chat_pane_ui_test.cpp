@@ -135,15 +135,14 @@ TEST_F(ChatPaneUi, IncomingMessagesKeepAReaderInOldHistoryAndFollowOneAtTheBotto
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(fromMinh(QStringLiteral("Tin cũ số %1 để cuộn").arg(i)));
     ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("Tin cũ số 39 để cuộn")) == 1; }));
-    QTest::qWait(200);
-    EXPECT_LT(std::abs(distanceFromNewest()), 2.0);
+    // Rows settle their heights as they are laid out: the view follows to the bottom.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(distanceFromNewest()) < 2.0; }));
 
     // At the bottom, a new message keeps the view at the bottom.
     ASSERT_TRUE(fromMinh(QStringLiteral("Tin mới khi ở cuối")));
     ASSERT_TRUE(
         waitUntil([&] { return shown(0).content == QStringLiteral("Tin mới khi ở cuối"); }));
-    QTest::qWait(200);
-    EXPECT_LT(std::abs(distanceFromNewest()), 2.0);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(distanceFromNewest()) < 2.0; }));
 
     // Scrolled up, the rows on screen stay put when someone else writes.
     QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 30),
