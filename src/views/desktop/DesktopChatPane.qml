@@ -227,7 +227,13 @@ Rectangle {
         const wasEmpty = newestId === ""
         newestId = id
         if (!wasEmpty && newest && newest.senderId === AppContext.session.userId) scrollToLatest()
-        else if (list.atNewest) Qt.callLater(pane.keepNewest)
+        else if (list.atNewest) keepNewestLater.restart()
+    }
+    // After the rows are laid out; a child of the pane, so it never fires into a pane that is gone.
+    Timer {
+        id: keepNewestLater
+        interval: 0
+        onTriggered: pane.keepNewest()
     }
     Connections {
         target: pane.chat ? pane.chat.messages : null
