@@ -93,6 +93,21 @@ double median(QList<double> values) {
     return bench::percentile(std::move(values), 0.5);
 }
 
+// A time in milliseconds as the median of runs against the median of its floor's runs; met when
+// within `maxRatio` of the floor and under `maxMs`.
+Figure medianTimeFigure(const QString& name, const QList<double>& ours, const QList<double>& floor,
+                        double maxRatio, double maxMs) {
+    Figure f;
+    f.name = name;
+    f.unit = QStringLiteral("ms");
+    f.value = median(ours);
+    f.floor = median(floor);
+    f.ratio = f.floor > 0 ? f.value / f.floor : 0;
+    f.aim = QStringLiteral("ratio <= %1, < %2 ms").arg(maxRatio).arg(maxMs);
+    f.met = !ours.isEmpty() && f.ratio <= maxRatio && f.value < maxMs;
+    return f;
+}
+
 struct StartAndMemory {
     Figure start;
     Figure memory;
@@ -144,13 +159,7 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
     }
     StartAndMemory out;
     Figure& s = out.start;
-    s.name = QStringLiteral("start_to_cached_list");
-    s.unit = QStringLiteral("ms");
-    s.value = median(clientMs);
-    s.floor = median(floorMs);
-    s.ratio = s.floor > 0 ? s.value / s.floor : 0;
-    s.aim = QStringLiteral("ratio <= 1.5, < 400 ms");
-    s.met = !clientMs.isEmpty() && s.ratio <= 1.5 && s.value < 400;
+    s = medianTimeFigure(QStringLiteral("start_to_cached_list"), clientMs, floorMs, 1.5, 400);
     s.note = QStringLiteral("median of %1; rss at first frame %2 MiB")
                  .arg(clientMs.size())
                  .arg(median(clientKiB) / 1024, 0, 'f', 0);
@@ -260,14 +269,7 @@ Figure openChat(Children& children, devserver::DevServer& server, const BenchFix
         floor << f.events.value(QStringLiteral("open-us")) / 1000.0;
         ours << c.events.value(QStringLiteral("open-us")) / 1000.0;
     }
-    Figure f;
-    f.name = QStringLiteral("open_chat");
-    f.unit = QStringLiteral("ms");
-    f.value = median(ours);
-    f.floor = median(floor);
-    f.ratio = f.floor > 0 ? f.value / f.floor : 0;
-    f.aim = QStringLiteral("ratio <= 2, < 100 ms");
-    f.met = !ours.isEmpty() && f.ratio <= 2 && f.value < 100;
+    Figure f = medianTimeFigure(QStringLiteral("open_chat"), ours, floor, 2, 100);
     f.note = QStringLiteral("median of %1; %2 cached messages a conversation")
                  .arg(ours.size())
                  .arg(BenchFixture::kBrowsedMessages);

@@ -4,8 +4,8 @@
 // the 50th and 99th percentile frame time in microseconds.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlDebuggingEnabler>
 #include <QQmlContext>
+#include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringListModel>

@@ -134,7 +134,9 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
         if (visible) {
             ConversationListState::Changes failed;
             failed.isLoading = false;
-            failed.error = *failure;
+            // The cached list may have come in meanwhile: it stays on screen, with no error view
+            // over it.
+            if (m_state.conversations.isEmpty()) failed.error = *failure;
             publish(std::move(failed));
         }
         co_return;

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>

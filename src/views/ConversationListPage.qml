@@ -75,7 +75,7 @@ Page {
     }
     function toggleMute(conversation) {
         if (conversation.isMuted) { vm.mute(conversation.id, null).then(page.toast); return }
-        muteDialog.show(conversation.id)
+        muteDialog.show({ conversationId: conversation.id })
     }
     function confirmDelete(conversation) {
         const id = conversation.id
@@ -110,22 +110,15 @@ Page {
     }
 
     // The dialogs are built the first time they are asked for, not with the page.
-    Loader {
+    DialogLoader {
         id: muteDialog
-        active: false
         sourceComponent: MuteDialog {
             property string conversationId
             onChosen: (end) => page.vm.mute(conversationId, end).then(page.toast)
         }
-        function show(conversationId) {
-            active = true
-            item.conversationId = conversationId
-            item.open()
-        }
     }
-    Loader {
+    DialogLoader {
         id: joinDialog
-        active: false
         sourceComponent: JoinSourceDialog {
             onSubmitted: (sourceType, sourceCode) => {
                 page.vm.join(sourceType, sourceCode).then(function(answer) {
@@ -134,14 +127,9 @@ Page {
                 })
             }
         }
-        function show() {
-            active = true
-            item.open()
-        }
     }
-    Loader {
+    DialogLoader {
         id: pickerDialog
-        active: false
         sourceComponent: MemberPickerDialog {
             title: "Tạo nhóm"
             confirmLabel: "Tạo nhóm"
@@ -153,10 +141,6 @@ Page {
                     else AppToast.show("Không tạo được nhóm, vui lòng thử lại", { error: true })
                 })
             }
-        }
-        function show() {
-            active = true
-            item.open()
         }
     }
 
@@ -274,18 +258,15 @@ Page {
             visible: !!page.vm && page.vm.isLoading
             running: visible
         }
-        // A failed refresh leaves the conversations already shown (from the cache) on screen.
-        readonly property bool failedEmpty: !!page.vm && !page.vm.isLoading && page.vm.error !== ""
-                                            && page.vm.directModel.count + page.vm.groupModel.count === 0
         AppErrorView {
             anchors.fill: parent
-            visible: menuRegion.failedEmpty
+            visible: !!page.vm && !page.vm.isLoading && page.vm.error !== ""
             message: page.vm ? page.vm.error : ""
             onRetry: page.vm.reload(false)
         }
         Item {
             anchors.fill: parent
-            visible: !!page.vm && !page.vm.isLoading && !menuRegion.failedEmpty
+            visible: !!page.vm && !page.vm.isLoading && page.vm.error === ""
             RowList {
                 objectName: "searchRows"
                 anchors.fill: parent

@@ -162,14 +162,9 @@ Rectangle {
     }
 
     // The pickers are built when first asked for, not with every pane.
-    Loader {
+    DialogLoader {
         id: fileDialog
-        active: false
         source: "AttachFilesDialog.qml"
-        function show() {
-            active = true
-            item.open()
-        }
     }
     Connections {
         target: fileDialog.item
@@ -177,9 +172,8 @@ Rectangle {
             shared.addPendingFilePaths(UiText.localPathsOf(fileDialog.item.selectedFiles))
         }
     }
-    Loader {
+    DialogLoader {
         id: contactPicker
-        active: false
         sourceComponent: MemberPickerDialog {
             title: "Gửi danh thiếp"
             confirmLabel: "Gửi"
@@ -188,10 +182,6 @@ Rectangle {
                 if (pane.closing || members.length === 0) return
                 shared.sendContact(members[0].userId, members[0].displayName)
             }
-        }
-        function show() {
-            active = true
-            item.open()
         }
     }
 

@@ -511,7 +511,8 @@ TEST_F(ChatTest, EachChangeTellsOnlyItsOwnProperties) {
                                {"lastOwn", &ChatVM::lastOwnMessageChanged}};
     const auto heard = [&](const std::function<void()>& change) {
         std::vector<std::unique_ptr<QSignalSpy>> spies;
-        for (const Watch& w : watched) spies.push_back(std::make_unique<QSignalSpy>(&chat, w.signal));
+        for (const Watch& w : watched)
+            spies.push_back(std::make_unique<QSignalSpy>(&chat, w.signal));
         change();
         QStringList out;
         for (qsizetype i = 0; i < watched.size(); ++i) {
@@ -533,8 +534,12 @@ TEST_F(ChatTest, EachChangeTellsOnlyItsOwnProperties) {
                       QStringLiteral("n2"), chat_test::kMe, QStringLiteral("của tôi"), 51));
               }),
               QStringList{"lastOwn"});
-    EXPECT_EQ(heard([&] { Q_EMIT hub().messageDeleted({chat_test::kConv, QStringLiteral("n2")}); }),
+    EXPECT_EQ(heard([&] {
+                  Q_EMIT hub().messageDeleted({chat_test::kConv, QStringLiteral("n2")});
+              }),
               QStringList{"lastOwn"});
-    EXPECT_EQ(heard([&] { Q_EMIT hub().conversationLockChanged({chat_test::kConv, true}); }),
+    EXPECT_EQ(heard([&] {
+                  Q_EMIT hub().conversationLockChanged({chat_test::kConv, true});
+              }),
               QStringList{"reply"});
 }

@@ -234,3 +234,16 @@ TEST_F(ListVM, RenameRefusesABlankNameWithoutCalling) {
 }
 
 }  // namespace
+
+namespace {
+// A visible load whose list arrives from elsewhere meanwhile (the cache) fails without an error
+// over the shown conversations.
+TEST_F(ListVM, AFailedLoadShowsNoErrorOverAListThatCameMeanwhile) {
+    QCoro::Task<void> load = vm->loadConversations();
+    seed({conversation("a", "An")});
+    korvi::test::await(std::move(load));
+    EXPECT_FALSE(vm->isLoading());
+    EXPECT_TRUE(vm->errorText().isEmpty());
+    EXPECT_EQ(shownIds(), QStringList{"a"});
+}
+}  // namespace
