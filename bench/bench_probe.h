@@ -29,7 +29,18 @@ inline qint64 residentKiB() {
     return 0;
 }
 
+// With KORVI_BENCH_SMAPS=<folder>, keeps a copy of the memory map at each memory figure, to see
+// by hand which mappings hold the resident memory.
+inline void keepMemoryMap(const char* event) {
+    const QByteArray folder = qgetenv("KORVI_BENCH_SMAPS");
+    if (folder.isEmpty()) return;
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(QString::fromLocal8Bit(folder + '/' + event + ".smaps"));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
+}
+
 inline void say(const char* event, qint64 value) {
+    if (qstrncmp(event, "rss", 3) == 0) keepMemoryMap(event);
     std::printf("KORVI_BENCH %s %lld\n", event, static_cast<long long>(value));
     std::fflush(stdout);
 }

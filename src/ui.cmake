@@ -34,8 +34,9 @@ qt_add_qml_module(korvichat_ui
     app/view_model_ref.h app/view_model_ref.cpp
     app/emoji_catalog.h app/emoji_catalog.cpp
 )
+# Uncompressed, so that the fonts are used in place (see ClientApp::loadFonts).
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
-  FILES ${KORVI_FONT_FILES})
+  OPTIONS -no-compress FILES ${KORVI_FONT_FILES})
 target_compile_options(korvichat_ui PRIVATE ${KORVI_WARNINGS})
 target_include_directories(korvichat_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/platform)

@@ -12,13 +12,13 @@ Item {
         id: nav
         anchors.fill: parent
         routes: ({
-            "/splash": splashRoute,
-            "/login": loginRoute,
-            "/lock": lockRoute,
-            "/home": homeRoute
+            "/splash": Qt.resolvedUrl("SplashPage.qml"),
+            "/login": Qt.resolvedUrl("LoginRoute.qml"),
+            "/lock": Qt.resolvedUrl("PinLockPage.qml"),
+            "/home": Qt.resolvedUrl("DesktopHomePage.qml")
         })
         generator: function(name, args) {
-            return name === "/chat" && args && args.conversation ? chatRoute : null
+            return name === "/chat" && args && args.conversation ? Qt.resolvedUrl("ChatPage.qml") : null
         }
         Component.onCompleted: {
             NavigatorKey.navigator = nav
@@ -27,11 +27,6 @@ Item {
         Component.onDestruction: if (NavigatorKey.navigator === nav) NavigatorKey.navigator = null
     }
 
-    Component { id: splashRoute; SplashPage {} }
-    Component { id: loginRoute; DoubleBackExit { LoginPage { anchors.fill: parent } } }
-    Component { id: lockRoute; PinLockPage {} }
-    Component { id: homeRoute; DesktopHomePage {} }
-    Component { id: chatRoute; ChatPage {} }
 
     Connections {
         target: AppContext

@@ -12,8 +12,21 @@ StackView {
     property var generator: null
     readonly property string currentName: currentItem ? currentItem.routeName || "" : ""
 
+    // Pages are named by file: a page's types load when it is first shown, not at start.
+    property var _components: ({})
+    function _component(route) {
+        if (!route || typeof route.createObject === "function") return route
+        const key = String(route)
+        let component = _components[key]
+        if (!component) {
+            component = Qt.createComponent(key)
+            _components[key] = component
+        }
+        return component
+    }
+
     function _page(name, args) {
-        const component = routes[name] || (generator ? generator(name, args) : null)
+        const component = _component(routes[name] || (generator ? generator(name, args) : null))
         if (!component) {
             console.warn("No route named", name)
             return null

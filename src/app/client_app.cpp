@@ -4,6 +4,7 @@
 #include <QCoro/QCoroQml>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -53,10 +54,17 @@ void ClientApp::loadFonts() {
                            "Oswald_600SemiBold.ttf",
                            "NotoColorEmoji.ttf"};
     for (const char* file : files) {
-        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file)) <
-            0) {
-            qWarning() << "Font not loaded" << file;
-        }
+        const QString path = QStringLiteral(":/fonts/") + QLatin1String(file);
+        // The fonts are stored uncompressed in the program: handed over in place, only the pages
+        // of the glyphs drawn are read, instead of a heap copy of every font (11 MB of emoji).
+        const QResource resource(path);
+        const int id = resource.isValid() && resource.compressionAlgorithm() ==
+                                                 QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char*>(resource.data()),
+                                 qsizetype(resource.size())))
+                           : QFontDatabase::addApplicationFont(path);
+        if (id < 0) qWarning() << "Font not loaded" << file;
     }
     // Emoji come from the bundled colour font ahead of any system font.
     QFont font(QStringList{QStringLiteral("Be Vietnam Pro"), QStringLiteral("Noto Color Emoji")});

@@ -33,6 +33,15 @@ RoutePage {
         function onErrorToast(text) { AppToast.show(text, { error: true }) }
     }
     Component.onCompleted: Qt.callLater(function() { if (page.home) page.home.start() })
+    readonly property url chatPaneUrl: Qt.resolvedUrl("DesktopChatPane.qml")
+    property Component chatPaneTypes: null
+    Connections {
+        target: page.Window.window
+        enabled: page.chatPaneTypes === null
+        function onFrameSwapped() {
+            page.chatPaneTypes = Qt.createComponent(page.chatPaneUrl, Component.Asynchronous)
+        }
+    }
 
     background: Rectangle { color: Theme.background }
 
@@ -98,23 +107,35 @@ RoutePage {
                 }
             }
 
-            // One pane per open conversation, rebuilt from scratch for another one.
+            // One pane per open conversation, rebuilt from scratch for another one. Its types
+            // are read after the first frame, in the background, not at start.
             Repeater {
                 // A string key, so that updates of the conversation's record keep the pane.
                 readonly property string paneId: page.tab !== 2 && page.openConversation !== null
                                                  ? page.selectedId : ""
                 model: paneId !== "" ? [paneId] : []
-                delegate: DesktopChatPane {
+                delegate: Loader {
+                    id: paneLoader
                     required property string modelData
                     anchors.fill: parent
-                    conversationId: modelData
-                    topInset: page.inset
-                    infoOpen: !!page.home && page.home.infoPanelOpen
-                    onInfoToggleRequested: if (page.home) page.home.infoPanelOpen = !page.home.infoPanelOpen
+                    Component.onCompleted: setSource(page.chatPaneUrl, { conversationId: modelData })
+                    Binding { target: paneLoader.item; when: paneLoader.item !== null; property: "topInset"; value: page.inset }
+                    Binding {
+                        target: paneLoader.item
+                        when: paneLoader.item !== null
+                        property: "infoOpen"
+                        value: !!page.home && page.home.infoPanelOpen
+                    }
+                    Connections {
+                        target: paneLoader.item
+                        ignoreUnknownSignals: true
+                        function onInfoToggleRequested() {
+                            if (page.home) page.home.infoPanelOpen = !page.home.infoPanelOpen
+                        }
+                    }
                 }
             }
         }
-
         // The information panel's slot; its content (conversation info, library) is built by a
         // later issue and the chat pane's information button opens it.
         Rectangle {
