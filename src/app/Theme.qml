@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import KorviChat
 
 // The application-wide look (light theme).
 QtObject {
@@ -19,6 +20,10 @@ QtObject {
 
     readonly property string fontFamily: "Be Vietnam Pro"
     readonly property string titleFontFamily: "Oswald"
+
+    // Font sizes and the heights that hold text follow the system's text size.
+    readonly property real textScale: UiText.textScale
+    function px(size) { return Math.round(size * textScale) }
 
     readonly property int tooltipDelay: 350
     readonly property int menuRadius: 10

@@ -14,6 +14,7 @@
 #include <QTranslator>
 
 #include "app/icon_image_provider.h"
+#include "app/ui_text.h"
 #include "build_config.h"
 #include "platform/desktop_window.h"
 #include "platform/preferences.h"
@@ -68,7 +69,10 @@ void ClientApp::loadFonts() {
     }
     // Emoji come from the bundled colour font ahead of any system font.
     QFont font(QStringList{QStringLiteral("Be Vietnam Pro"), QStringLiteral("Noto Color Emoji")});
-    font.setPixelSize(14);
+    // Measured before our own font replaces the system's, once per process.
+    static const qreal systemScale = UiText::textScaleOf(QGuiApplication::font());
+    UiText::setTextScale(systemScale);
+    font.setPixelSize(qRound(14 * systemScale));
     font.setStyleStrategy(QFont::PreferQuality);
     QGuiApplication::setFont(font);
 }

@@ -3,14 +3,17 @@
 #include <QClipboard>
 #include <QColor>
 #include <QDateTime>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/app_context.h"
 #include "models/attachment_dto.h"
 #include "models/message_dto.h"
 #include "utils/file_size.h"
 #include "utils/search_text.h"
+#include "viewmodels/spoken_text.h"
 
 namespace {
 
@@ -178,4 +181,23 @@ QStringList UiText::localPathsOf(const QVariant& urls) const {
         if (url.isLocalFile()) paths.append(url.toLocalFile());
     }
     return paths;
+}
+
+QString UiText::spokenMessage(const QVariant& message, bool own) const {
+    if (!message.canConvert<MessageDto>()) return {};
+    return spoken_text::message(message.value<MessageDto>(), own, QDateTime::currentDateTime());
+}
+
+QString UiText::spokenConversation(const QString& name, int unreadCount, const QString& lastMessage,
+                                   const QString& draft, const QDateTime& lastSentAt) const {
+    return spoken_text::conversation(name, unreadCount, lastMessage, draft, lastSentAt,
+                                     QDateTime::currentDateTime());
+}
+
+qreal UiText::textScaleOf(const QFont& font) {
+    // What the system font measures in pixels: Windows grows it with its text size setting,
+    // desktops on Linux with their font size or text scaling factor.
+    const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    constexpr qreal kDesigned = 12.0;  // 9 pt at 96 dpi
+    return std::clamp(pixels / kDesigned, 1.0, 3.0);
 }

@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QFont>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -11,9 +12,17 @@ class UiText : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The system's text size against the size the screens are drawn for (9 pt at 96 dpi), never
+    // below 1: the screens multiply their font sizes, and the heights that hold text, by it.
+    Q_PROPERTY(qreal textScale READ textScale CONSTANT)
 
 public:
     using QObject::QObject;
+
+    qreal textScale() const { return s_textScale; }
+    // The scale of a system font; the shell takes it once, before it puts in its own font.
+    static qreal textScaleOf(const QFont& systemFont);
+    static void setTextScale(qreal scale) { s_textScale = scale; }
 
     // The accent-insensitive matches of query in text: [{start, end}] (end exclusive).
     Q_INVOKABLE QVariantList searchRanges(const QString& text, const QString& query) const;
@@ -44,4 +53,12 @@ public:
     Q_INVOKABLE void copyText(const QString& text) const;
     // The local paths of dropped or chosen URLs (the chat keeps only readable files of them).
     Q_INVOKABLE QStringList localPathsOf(const QVariant& urls) const;
+    // What a screen reader says for a message row and a conversation row.
+    Q_INVOKABLE QString spokenMessage(const QVariant& message, bool own) const;
+    Q_INVOKABLE QString spokenConversation(const QString& name, int unreadCount,
+                                           const QString& lastMessage, const QString& draft,
+                                           const QDateTime& lastSentAt) const;
+
+private:
+    static inline qreal s_textScale = 1.0;
 };

@@ -71,6 +71,7 @@ ChatVM::ChatVM(QString conversationId, AppSession& session, ApiService& api, Sig
         m_subscriptions << connect(outbox, &OutboxVM::itemsChanged, this, &ChatVM::mergeOutbox);
 
     m_state.conversation = conversations.find(m_id);
+    m_unreadAtOpen = conversations.unreadBeforeOpening(m_id);
     QTimer::singleShot(0, this, [this] { open(); });
 }
 
@@ -180,6 +181,7 @@ QCoro::Task<void> ChatVM::open() {
     co_await std::move(pinned);
     if (!self) co_return;
     publish({.isLoading = false, .error = m_state.error});
+    co_await placeUnreadDivider();
 }
 
 QCoro::Task<void> ChatVM::loadMessages() {

@@ -68,6 +68,8 @@ class ChatVM : public QObject {
     Q_PROPERTY(int currentMatchMessageIndex READ currentMatchMessageIndex NOTIFY searchChanged)
     Q_PROPERTY(int searchTotal READ searchTotal NOTIFY searchChanged)
     Q_PROPERTY(QString searchLabel READ searchLabel NOTIFY searchChanged)
+    // The oldest of the messages that were unread when the chat opened, or empty.
+    Q_PROPERTY(QString firstUnreadId READ firstUnreadId NOTIFY firstUnreadIdChanged)
 
 public:
     static constexpr int kTypingStopMs = 3000;
@@ -118,6 +120,7 @@ public:
     int currentMatchMessageIndex() const { return m_state.currentMatchMessageIndex(); }
     int searchTotal() const { return m_state.searchTotal(); }
     QString searchLabel() const { return m_state.searchLabel(); }
+    QString firstUnreadId() const { return m_firstUnreadId; }
     Q_INVOKABLE bool isPinned(const MessageDto& message) const { return m_state.isPinned(message); }
     // The loaded message at an index of the list (oldest first), or null.
     Q_INVOKABLE QVariant messageAt(int index) const {
@@ -213,6 +216,7 @@ Q_SIGNALS:
     void pinnedMessagesChanged();
     void lastOwnMessageChanged();
     void searchChanged();
+    void firstUnreadIdChanged();
 
 private:
     // `unchangedHead`: how many leading messages the change leaves as they were.
@@ -229,6 +233,11 @@ private:
     QCoro::Task<void> open();
     QCoro::Task<void> loadMessages();
     QCoro::Task<void> loadPinned();
+    // Finds the oldest message that was unread at opening, paging back for it.
+    QCoro::Task<void> placeUnreadDivider();
+    // Counting back from the newest, the index of the unread-th message from someone else;
+    // -1 when fewer are loaded.
+    int unreadStartIndex(int unread) const;
     QCoro::Task<void> catchUp();
     // The newest page and, when it does not reach the shown messages, the pages before it;
     // nothing when a page could not come from the server.
@@ -287,6 +296,8 @@ private:
     bool m_catchUpAgain = false;
     bool m_typingAnnounced = false;
     bool m_readMarkPending = false;
+    int m_unreadAtOpen = 0;
+    QString m_firstUnreadId;
     QString m_preEditText;
     bool m_fetchingLatest = false;
     QSet<QString> m_arrivedWhileFetching;  // live messages the page being fetched may predate

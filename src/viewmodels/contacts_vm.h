@@ -75,6 +75,9 @@ public:
     QCoro::Task<std::optional<ConversationDto>> openChatWithUser(ContactDto contact);
     // For QML: the ConversationDto, or null.
     Q_INVOKABLE QCoro::QmlTask openChatWithUser(const QVariant& contact);
+    // The quick switcher's people: the directory's own filter, without touching the screen's
+    // search; at most `limit` ContactDto values, in directory order.
+    Q_INVOKABLE QVariantList peopleMatching(const QString& text, int limit) const;
 
     // Keeps the people matching the search on name, e-mail, department or division, and only the
     // divisions and departments that still hold someone; everything in its loaded order.

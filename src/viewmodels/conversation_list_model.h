@@ -30,6 +30,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Keyboard moves through the list in its shown order: the id `step` rows from `id` (from
+    // before the first row when `id` is not shown), or empty past either end unless `wrap`. With
+    // `unreadOnly`, rows without unread messages are passed over.
+    Q_INVOKABLE QString neighbourOf(const QString& id, int step, bool unreadOnly = false,
+                                    bool wrap = false) const;
+
 protected:
     QString keyOf(const ConversationDto& row) const override { return row.id; }
 };

@@ -172,7 +172,16 @@ void ConversationListVM::closeConversation(const QString& id) {
 void ConversationListVM::markRead(const QString& id) {
     const int i = indexOf(id);
     if (i < 0 || m_state.conversations[i].unreadCount == 0) return;
+    m_lastCleared = {id, m_state.conversations[i].unreadCount};
     updateConversation(id, [](ConversationDto& c) { c.unreadCount = 0; });
+}
+
+int ConversationListVM::unreadBeforeOpening(const QString& id) {
+    const int cleared = m_lastCleared.first == id ? std::exchange(m_lastCleared, {}).second : 0;
+    const int i = indexOf(id);
+    if (i >= 0 && m_state.conversations[i].unreadCount > 0)
+        return m_state.conversations[i].unreadCount;
+    return cleared;
 }
 
 void ConversationListVM::onMessageReceived(const MessageDto& message) {

@@ -81,9 +81,15 @@ public:
     QCoro::Task<void> loadConversations(bool silent = false);
     Q_INVOKABLE QCoro::QmlTask reload(bool silent = false);
     Q_INVOKABLE void search(const QString& text);
+    // The quick switcher's conversations: the list's own accent-insensitive filter, without
+    // touching the list's search; at most `limit`, in list order.
+    Q_INVOKABLE QVariantList quickMatches(const QString& text, int limit) const;
     Q_INVOKABLE void openConversation(const QString& id);
     Q_INVOKABLE void closeConversation(const QString& id);
     Q_INVOKABLE void markRead(const QString& id);
+    // The unread count a chat opening now starts from: the current one, else the one the last
+    // markRead of that conversation cleared. Taken once.
+    int unreadBeforeOpening(const QString& id);
     void addOrUpdateConversation(const ConversationDto& conversation);
     void removeConversation(const QString& id);
 
@@ -155,6 +161,8 @@ private:
     ConversationListModel m_directModel;
     ConversationListModel m_groupModel;
     QString m_openId;
+    // The conversation the last markRead cleared, and how many it cleared.
+    std::pair<QString, int> m_lastCleared;
     bool m_loadedFromServer = false;
     bool m_persisting = false;
     bool m_savePending = false;

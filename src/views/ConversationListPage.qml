@@ -202,6 +202,7 @@ Page {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     placeholderText: "Tìm hội thoại..."
+                    Accessible.name: "Tìm hội thoại"
                     font.pixelSize: 14
                     onTextChanged: if (page.vm) page.vm.search(text)
                 }
@@ -275,13 +276,19 @@ Page {
                 // groups once their tab is reached (or dragged into view).
                 model: page.vm && page.searchMode ? page.vm.filteredModel : null
                 emptyText: "Không tìm thấy hội thoại"
+                listName: "Kết quả tìm kiếm"
             }
             SwipeView {
                 id: tabs
                 anchors.fill: parent
                 visible: !page.searchMode
                 clip: true
-                RowList { objectName: "directRows"; model: page.vm ? page.vm.directModel : null; emptyText: "Chưa có tin nhắn" }
+                RowList {
+                    objectName: "directRows"
+                    model: page.vm ? page.vm.directModel : null
+                    emptyText: "Chưa có tin nhắn"
+                    listName: "Tin nhắn trực tiếp"
+                }
                 RowList {
                     id: groupList
                     objectName: "groupRows"
@@ -290,6 +297,7 @@ Page {
                     onInViewChanged: if (inView) reached = true
                     model: page.vm && (reached || inView) ? page.vm.groupModel : null
                     emptyText: "Chưa có nhóm"
+                    listName: "Nhóm"
                 }
             }
         }
@@ -300,6 +308,7 @@ Page {
         property alias count: list.count
         property alias view: list
         property string emptyText
+        property string listName
         Column {
             anchors.centerIn: parent
             visible: list.count === 0
@@ -319,6 +328,19 @@ Page {
             id: list
             anchors.fill: parent
             clip: true
+            // Tab reaches the rows; arrows move, Enter or Space opens.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            currentIndex: -1
+            Accessible.role: Accessible.List
+            Accessible.name: listName
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+            function openCurrent() {
+                if (currentItem) currentItem.tapped()
+            }
+            Keys.onReturnPressed: openCurrent()
+            Keys.onEnterPressed: openCurrent()
+            Keys.onSpacePressed: openCurrent()
             footer: Item { width: 1; height: 12 }
             // The whole record is read only when acted on.
             delegate: ConversationRow {
@@ -335,6 +357,7 @@ Page {
                 selected: model.conversationId === page.selectedId
                 online: page.isOnlineIn(model.type, model.participantIds)
                 draft: page.draftOf(model.conversationId)
+                keyboardCurrent: ListView.isCurrentItem && ListView.view.activeFocus
                 onTapped: page.open(model.conversation)
                 onMoreTapped: (p) => menuRegion.openAt(p, page.menuFor(model.conversation))
                 ContextMenuTarget {

@@ -1,11 +1,12 @@
 // Renders the client's window offscreen to a PNG, after it reaches a route.
 //   korvi-screenshot --out shot.png [--route /login] [--eval "AppToast.show('…')"]
-//                    [--size 1200x760] [--settle-ms 400] [--timeout-ms 10000]
+//                    [--size 1200x760] [--settle-ms 400] [--timeout-ms 10000] [--text-scale 2]
 //   korvi-screenshot --gallery <folder>   every shared element and message bubble, one PNG each
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -38,8 +39,16 @@ int main(int argc, char* argv[]) {
         {"gallery", "Render the element gallery into this folder.", "folder"},
         {"server", "Chat server base URL (a development server on loopback).", "url"},
         {"sso-token", "Sign in with this single sign-on token.", "token"},
+        {"text-scale", "Draw as under a system text size this many times the usual (2 = 200 %).",
+         "factor", "1"},
     });
     parser.process(app);
+    // The system font as a desktop set to a larger text size would give it.
+    if (const double scale = parser.value("text-scale").toDouble(); scale > 1.0) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(qRound(12 * scale));
+        QGuiApplication::setFont(font);
+    }
     if (parser.isSet("gallery")) return runGallery(parser.value("gallery"));
     if (!parser.isSet("out")) {
         std::fprintf(stderr, "--out is required\n");

@@ -42,6 +42,13 @@ Rectangle {
     readonly property var deliveryLine: receiptsRef.vm ? receiptsRef.vm.deliveryLine : null
     readonly property string deliveryKey: deliveryLine && deliveryLine.messageId ? deliveryLine.messageId : ""
     property string flashedId: ""
+    // Where the reader stopped: the first message that was unread when the chat opened.
+    readonly property string firstUnreadId: chat ? chat.firstUnreadId : ""
+    // Set by a jump to the newest message while there is a divider: the next press goes back.
+    property bool backToDivider: false
+    // The view keeps the divider at its top while rows above it settle their heights, until the
+    // reader moves.
+    property bool holdAtDivider: false
 
     function canSelect(m) {
         return !!m && !m.isDeleted && m.type !== ModelEnums.MessageType.System && m.sendStatus == null
@@ -132,13 +139,63 @@ Rectangle {
     }
     // The newest row grew or changed while on screen: keep its bottom edge at the bottom.
     function keepNewest() {
-        if (list.atNewest && !scrollAnimation.running) list.positionViewAtBeginning()
+        if (list.atNewest && !scrollAnimation.running && !holdAtDivider) list.positionViewAtBeginning()
     }
     function scrollToLatest() {
         Qt.callLater(function() {
             pane.animateTo(list.contentYAtNewest(), 120)
             settleTimer.restart()
         })
+    }
+    // The unread divider at the top of the view, or the newest message when all of it fits.
+    function scrollToDivider() {
+        if (!chat || firstUnreadId === "") return
+        let index = -1
+        for (let i = list.count - 1; i >= 0 && index < 0; --i) {
+            const m = chat.messageAt(i)
+            if (m && m.id === firstUnreadId) index = i
+        }
+        if (index < 0) return
+        const row = list.count - 1 - index
+        // With the newest row at the bottom, End puts a row's top edge at the view's top.
+        list.positionViewAtIndex(row, ListView.End)
+        // Everything after it fits: the newest row stays at the bottom.
+        if (list.distanceFromNewest() < 0) {
+            list.positionViewAtBeginning()
+            holdAtDivider = false
+        }
+        list.settle()
+    }
+    // A row changed its height while the divider is held at the top.
+    function holdDivider() { dividerLater.restart() }
+    function jumpPressed() {
+        holdAtDivider = false
+        if (jumpButton.backToDivider) {
+            backToDivider = false
+            // Straight there, held while the rows on the way settle their heights.
+            holdAtDivider = true
+            scrollToDivider()
+            return
+        }
+        backToDivider = firstUnreadId !== ""
+        scrollToLatest()
+    }
+    // Page Up and Page Down move the messages by most of a screen.
+    function scrollPage(direction) {
+        if (!list.model || list.count === 0) return
+        scrollAnimation.stop()
+        holdAtDivider = false
+        const bottom = list.contentYAtNewest()
+        const to = list.contentY + direction * list.height * 0.9
+        list.contentY = Math.max(list.originY, Math.min(bottom, to))
+    }
+    // Ctrl+Up in an empty composer: the last own text message, when it can still be edited.
+    function editLastOwn() {
+        const m = chat ? chat.lastOwnMessage : null
+        if (!m || m.type !== ModelEnums.MessageType.Text || m.isDeleted || m.sendStatus != null)
+            return false
+        startEdit(m)
+        return true
     }
     function openSearch() {
         if (!chat) return
@@ -216,10 +273,24 @@ Rectangle {
         if (id === newestId) return
         const wasEmpty = newestId === ""
         newestId = id
+        // A new message ends the hold: the view follows it only from the bottom, as always.
+        if (!wasEmpty) holdAtDivider = false
+        if (!wasEmpty && newest && newest.senderId !== AppContext.session.userId)
+            announcer.say(UiText.spokenMessage(newest, false))
         if (!wasEmpty && newest && newest.senderId === AppContext.session.userId) scrollToLatest()
         else if (list.atNewest) keepNewestLater.restart()
     }
     // After the rows are laid out; a child of the pane, so it never fires into a pane that is gone.
+    Timer {
+        id: dividerLater
+        interval: 0
+        onTriggered: if (pane.holdAtDivider) pane.scrollToDivider()
+    }
+    Timer {
+        id: settleLater
+        interval: 0
+        onTriggered: list.settle()
+    }
     Timer {
         id: keepNewestLater
         interval: 0
@@ -266,6 +337,11 @@ Rectangle {
     }
     onChatChanged: takeDraft()
     readonly property string draftKey: chat && !chat.editing ? chat.messageText : "\u0000editing"
+    onFirstUnreadIdChanged: {
+        if (firstUnreadId === "") return
+        holdAtDivider = true
+        dividerLater.restart()
+    }
     onDraftKeyChanged: {
         if (chat && !chat.editing && AppContext.drafts)
             AppContext.drafts.set(conversationId, chat.messageText)
@@ -284,6 +360,16 @@ Rectangle {
         sequences: ["Ctrl+F", "Meta+F"]
         onActivated: pane.openSearch()
     }
+    // The composer takes these keys itself while it has the focus.
+    Shortcut {
+        sequences: [StandardKey.MoveToPreviousPage]
+        onActivated: pane.scrollPage(-1)
+    }
+    Shortcut {
+        sequences: [StandardKey.MoveToNextPage]
+        onActivated: pane.scrollPage(1)
+    }
+    LiveAnnouncer { id: announcer }
     Keys.onEscapePressed: (event) => {
         if (selection && selection.count > 0) { selection.clear(); event.accepted = true }
         else event.accepted = false
@@ -410,7 +496,23 @@ Rectangle {
                 // composer, the typing line) keeps it there.
                 // It is read once the list has settled, not halfway through an insertion.
                 property bool atNewest: true
-                function settle() { atNewest = distanceFromNewest() < 2 }
+                // Messages below the view's bottom edge.
+                property int below: 0
+                function settle() {
+                    atNewest = distanceFromNewest() < 2
+                    below = atNewest ? 0 : bottomIndex()
+                }
+                // The row index at the bottom edge: the rows before it are below the view.
+                function bottomIndex() {
+                    for (let dy = 1; dy < 40; dy += 6) {
+                        const i = indexAt(width / 2, contentY + height - dy)
+                        if (i >= 0) return i
+                    }
+                    return 0
+                }
+                onCountChanged: settleLater.restart()
+                onContentHeightChanged: if (pane.holdAtDivider) dividerLater.restart()
+                onMovementStarted: pane.holdAtDivider = false
                 onContentYChanged: {
                     Qt.callLater(settle)
                     pane.checkPaging()
@@ -419,13 +521,27 @@ Rectangle {
                     if (top && top.message) dateChip.label = UiText.dayLabelOf(top.message.sentAt)
                 }
                 onHeightChanged: {
-                    if (atNewest) positionViewAtBeginning()
+                    if (pane.holdAtDivider) dividerLater.restart()
+                    else if (atNewest) positionViewAtBeginning()
                     pane.checkPaging()
                 }
             }
         }
 
         FloatingDateChip { id: dateChip }
+
+        JumpToNewestButton {
+            id: jumpButton
+            objectName: "jumpToNewest"
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
+            visible: !!pane.conversation && list.count > 0 && (!list.atNewest || pane.backToDivider)
+            backToDivider: pane.backToDivider && list.atNewest
+            below: list.below
+            onClicked: pane.jumpPressed()
+        }
 
         BusyIndicatorSmall {
             objectName: "olderSpinner"
@@ -456,7 +572,7 @@ Rectangle {
         height: text === "" ? 0 : 22
         verticalAlignment: Text.AlignVCenter
         text: pane.chat ? pane.chat.typingText : ""
-        font.pointSize: 12 * 0.75
+        font.pointSize: 12 * 0.75 * Theme.textScale
         font.italic: true
         color: Theme.textSecondary
     }
@@ -498,6 +614,8 @@ Rectangle {
             conversationId: pane.conversationId
             mayRecord: function() { return !shared.warnIfUploading() }
             onSendRequested: pane.sendDraft()
+            onEditLastRequested: pane.editLastOwn()
+            onPageRequested: (direction) => pane.scrollPage(direction)
             onPickFilesRequested: pane.pickFiles()
             onPickContactRequested: pane.pickAndSendContact()
         }

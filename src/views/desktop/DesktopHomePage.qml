@@ -43,6 +43,65 @@ RoutePage {
         }
     }
 
+    // ---------------------------------------------------------------- keys
+    // Opens a conversation as a click on its row does.
+    function openById(id) {
+        if (!id || !list || !home) return
+        list.markRead(id)
+        home.openConversation(id)
+    }
+    // The rows the keys walk: the tab of the open conversation, else the tab on screen.
+    function shownRows() {
+        if (!list) return null
+        const group = openConversation !== null
+                      ? openConversation.type === ModelEnums.ConversationType.Group
+                      : listPage.currentTab === 1
+        return group ? list.groupModel : list.directModel
+    }
+    function moveBy(step, unreadOnly, wrap) {
+        const rows = shownRows()
+        if (!rows || tab !== 0) return
+        openById(rows.neighbourOf(selectedId, step, unreadOnly, wrap))
+    }
+    Shortcut { sequence: "Alt+Up"; onActivated: page.moveBy(-1, false, false) }
+    Shortcut { sequence: "Alt+Down"; onActivated: page.moveBy(1, false, false) }
+    Shortcut { sequence: "Alt+Shift+Up"; onActivated: page.moveBy(-1, true, true) }
+    Shortcut { sequence: "Alt+Shift+Down"; onActivated: page.moveBy(1, true, true) }
+    Shortcut { sequence: "Ctrl+Tab"; onActivated: page.moveBy(1, false, true) }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Tab", "Ctrl+Backtab", "Ctrl+Shift+Backtab"]
+        onActivated: page.moveBy(-1, false, true)
+    }
+    Shortcut {
+        sequence: "Ctrl+K"
+        onActivated: {
+            if (page.home) page.home.tab = 0
+            quickSwitcher.show()
+        }
+    }
+    // "?" reaches here only when no text field takes it as text.
+    Shortcut {
+        sequences: ["Ctrl+/", "?", "Shift+?"]
+        onActivated: shortcutsDialog.show()
+    }
+    DialogLoader {
+        id: quickSwitcher
+        sourceComponent: QuickSwitcher {
+            openConversation: function(id) { page.openById(id) }
+            openPerson: function(person) {
+                if (!page.list) return
+                page.list.openDirect(person.userId).then(function(result) {
+                    if (result.ok) page.openById(result.conversation.id)
+                    else AppToast.show("Không mở được hội thoại, vui lòng thử lại", { error: true })
+                })
+            }
+        }
+    }
+    DialogLoader {
+        id: shortcutsDialog
+        sourceComponent: ShortcutsDialog {}
+    }
+
     background: Rectangle { color: Theme.background }
 
     RowLayout {
@@ -73,6 +132,7 @@ RoutePage {
             currentIndex: page.tab
 
                 ConversationListPage {
+                id: listPage
                 selectedId: page.selectedId
                 revealId: page.home && page.selectedId === page.home.lastOpenedId
                           ? page.selectedId : ""

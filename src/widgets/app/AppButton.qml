@@ -20,6 +20,7 @@ AbstractButton {
     Accessible.name: text
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }
+    FocusRing { radius: height / 2; visible: button.visualFocus }
 
     background: Item {
         Rectangle { // the shadow of an elevated button

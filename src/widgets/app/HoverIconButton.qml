@@ -12,6 +12,8 @@ Item {
     property bool active: false
     property bool hoverBackground: false
     property bool compact: false
+    // Buttons that only show under the pointer stay out of the Tab order.
+    property bool keyboardFocusable: true
     signal clicked()
     signal tappedUp(point globalPosition)
 
@@ -41,13 +43,20 @@ Item {
             button.clicked()
         }
     }
-    Accessible.role: Accessible.Button
-    Accessible.name: tooltip
-    Accessible.onPressAction: {
+    function activate() {
         button.tappedUp(button.mapToGlobal(width / 2, height / 2))
         button.clicked()
     }
-    ToolTip.visible: tooltip !== "" && hovered
+    activeFocusOnTab: keyboardFocusable
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Keys.onSpacePressed: activate()
+    FocusRing { visible: button.activeFocus }
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip
+    Accessible.focusable: keyboardFocusable
+    Accessible.onPressAction: activate()
+    ToolTip.visible: tooltip !== "" && (hovered || activeFocus)
     ToolTip.delay: Theme.tooltipDelay
     ToolTip.text: tooltip
 }

@@ -47,7 +47,7 @@ Item {
             maximumLineCount: 1
             textFormat: Text.PlainText
             color: Theme.text
-            font.pixelSize: 15
+            font.pixelSize: Theme.px(15)
             font.bold: true
         }
         Row {
@@ -66,7 +66,7 @@ Item {
                       ? ((header.conversation.participants || []).length + " thành viên")
                       : header.peer ? (header.peerOnline ? "Đang hoạt động" : "Không hoạt động") : ""
                 color: Theme.textSecondary
-                font.pixelSize: 12
+                font.pixelSize: Theme.px(12)
             }
         }
     }

@@ -5,15 +5,15 @@ import KorviChat
 Item {
     id: separator
     property var sentAt
-    implicitHeight: 36
+    implicitHeight: Math.max(36, label.implicitHeight + 14)
     implicitWidth: chip.width
 
     Rectangle {
         id: chip
         anchors.centerIn: parent
         width: label.implicitWidth + 20
-        height: 22
-        radius: 11
+        height: label.implicitHeight + 6
+        radius: height / 2
         color: "#D5DAE1"
         Text {
             id: label
@@ -21,7 +21,7 @@ Item {
             anchors.centerIn: parent
             text: separator.sentAt ? UiText.dayLabelOf(separator.sentAt) : ""
             color: "#475569"
-            font.pixelSize: 11
+            font.pixelSize: Theme.px(11)
             font.weight: Font.Medium
         }
     }

@@ -16,7 +16,15 @@ Item {
     readonly property string id_: message ? message.id : ""
     width: ListView.view ? ListView.view.width : 0
     height: column.height
-    onHeightChanged: if (index === 0 && host) host.keepNewest()
+    Accessible.role: Accessible.ListItem
+    Accessible.name: message ? UiText.spokenMessage(message, isOwn) : ""
+    Accessible.description: unreadStart ? "Tin nhắn chưa đọc đầu tiên" : ""
+    readonly property bool unreadStart: !!host && id_ !== "" && id_ === host.firstUnreadId
+    onHeightChanged: {
+        if (!host) return
+        if (index === 0) host.keepNewest()
+        if (host.holdAtDivider) host.holdDivider()
+    }
     // A row scrolled away is kept for another message: its reaction pop-over must not stay open.
     ListView.onPooled: if (bubble.actionsItem) bubble.actionsItem.closePicker()
 
@@ -30,6 +38,13 @@ Item {
             visible: slot.startsDay
             height: visible ? implicitHeight : 0
             sentAt: slot.message ? slot.message.sentAt : null
+        }
+        Loader {
+            objectName: "unreadDivider"
+            width: parent.width
+            active: slot.unreadStart
+            visible: active
+            sourceComponent: UnreadDivider {}
         }
         SelectableRow {
             id: selectable
@@ -99,6 +114,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !slot.host.locked
                 iconName: "reply"
+                keyboardFocusable: false
                 tooltip: "Trả lời"
                 compact: true
                 hoverBackground: true
@@ -107,6 +123,7 @@ Item {
             ReactionPickerButton {
                 id: picker
                 anchors.verticalCenter: parent.verticalCenter
+                keyboardFocusable: false
                 currentReaction: slot.message && slot.message.myReaction != null ? slot.message.myReaction : ""
                 onPicked: (emoji) => slot.host.chat.toggleReaction(slot.message, emoji)
             }
@@ -114,6 +131,7 @@ Item {
                 objectName: "hoverMore"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "more_horiz"
+                keyboardFocusable: false
                 tooltip: "Thêm"
                 compact: true
                 hoverBackground: true

@@ -19,7 +19,9 @@ AbstractButton {
     hoverEnabled: true
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }
-    ToolTip.visible: tooltip !== "" && hovered
+    Accessible.name: tooltip
+    FocusRing { radius: width / 2; visible: button.visualFocus }
+    ToolTip.visible: tooltip !== "" && (hovered || visualFocus)
     ToolTip.delay: Theme.tooltipDelay
     ToolTip.text: tooltip
 

@@ -21,6 +21,10 @@ Rectangle {
     readonly property Item input: inputArea
 
     signal sendRequested()
+    // Ctrl+Up in an empty field.
+    signal editLastRequested()
+    // Page Up (-1) and Page Down (1) scroll the messages, not the field.
+    signal pageRequested(int direction)
     signal pickFilesRequested()
     signal pickContactRequested()
     signal pasteRequested()
@@ -80,6 +84,14 @@ Rectangle {
         if (enter && !(event.modifiers & Qt.ShiftModifier)) {
             event.accepted = true
             sendRequested()
+        } else if (event.key === Qt.Key_Up && (event.modifiers & Qt.ControlModifier)
+                   && inputArea.text === "" && !editing) {
+            event.accepted = true
+            editLastRequested()
+        } else if ((event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)
+                   && event.modifiers === Qt.NoModifier) {
+            event.accepted = true
+            pageRequested(event.key === Qt.Key_PageUp ? -1 : 1)
         } else if (event.key === Qt.Key_V && (event.modifiers & Qt.ControlModifier)) {
             // Text still pastes as usual; the pane takes files from the clipboard.
             pasteRequested()
@@ -321,11 +333,14 @@ Rectangle {
                         padding: 0
                         rightPadding: 6
                         placeholderText: "Nhập tin nhắn..."
+                        Accessible.name: composer.editing ? "Sửa tin nhắn" : "Soạn tin nhắn"
+                        Accessible.description: "Enter để gửi, Shift+Enter để xuống dòng, "
+                                                + "Ctrl+Mũi tên lên để sửa tin nhắn cuối của bạn"
                         placeholderTextColor: Theme.hint
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.px(15)
                         color: Theme.text
                         selectByMouse: true
                         background: null

@@ -20,12 +20,19 @@ Rectangle {
     property bool online: false
     property string draft: ""
     property bool hovered: false
+    // The keyboard's current row in a focused list.
+    property bool keyboardCurrent: false
     signal tapped()
     signal moreTapped(point globalPoint)
 
 
-    height: 68
+    height: Math.max(68, lines.height + 26)
     color: selected ? "#E3EEFD" : "transparent"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: UiText.spokenConversation(name, unreadCount, preview, draft, lastSentAt)
+    Accessible.selected: selected
+    Accessible.onPressAction: row.tapped()
+    FocusRing { inset: 2; visible: row.keyboardCurrent }
     Behavior on color { ColorAnimation { duration: 200 } }
 
     // Today "HH:mm", otherwise "dd/MM".
@@ -56,11 +63,11 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        height: 42
+        height: Theme.px(20) + 4 + Theme.px(18)
 
         Item {
             width: lines.width
-            height: 20
+            height: Theme.px(20)
             Row {
                 id: marks
                 anchors.left: parent.left
@@ -78,7 +85,7 @@ Rectangle {
                     text: row.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.px(14)
                     font.bold: true
                     color: Theme.text
                 }
@@ -101,7 +108,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !row.hovered && !!row.lastSentAt
                     text: row.timeLabel(row.lastSentAt)
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.px(12)
                     color: Theme.textSecondary
                 }
                 // Overflows its slot up to 24 x 24.
@@ -111,6 +118,7 @@ Rectangle {
                     active: row.hovered
                     sourceComponent: HoverIconButton {
                         compact: true
+                        keyboardFocusable: false
                         iconName: "more_vert"
                         tooltip: "Thêm"
                         onTappedUp: (p) => row.moreTapped(p)
@@ -119,9 +127,9 @@ Rectangle {
             }
         }
         Item {
-            y: 24
+            y: Theme.px(20) + 4
             width: lines.width
-            height: 18
+            height: Theme.px(18)
             Item {
                 anchors.left: parent.left
                 anchors.right: tail.left
@@ -135,7 +143,7 @@ Rectangle {
                         text: "Nháp: "
                         font.bold: true
                         font.italic: true
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.px(12)
                         color: Theme.textSecondary
                     }
                 }
@@ -146,7 +154,7 @@ Rectangle {
                     text: row.draft !== "" ? row.draft.replace(/\r?\n/g, " ")
                                            : row.preview
                     font.italic: row.draft !== ""
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.px(12)
                     color: Theme.textSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -166,16 +174,16 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.unreadCount > 0
                     sourceComponent: Rectangle {
-                        height: 18
-                        width: Math.max(18, badge.implicitWidth + 10)
-                        radius: 9
+                        height: Math.max(18, badge.implicitHeight + 2)
+                        width: Math.max(height, badge.implicitWidth + 10)
+                        radius: height / 2
                         color: row.muted ? "#94A3B8" : Theme.primary
                         Text {
                             id: badge
                             anchors.centerIn: parent
                             text: row.unreadCount > 99 ? "99+" : String(row.unreadCount)
                             color: "#FFFFFF"
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.px(11)
                             font.bold: true
                         }
                     }

@@ -34,7 +34,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "Đang gửi"
             color: Theme.textSecondary
-            font.pointSize: 11 * 0.75
+            font.pointSize: 11 * 0.75 * Theme.textScale
         }
 
         // Failed
@@ -51,7 +51,7 @@ Item {
             text: "Gửi không thành công"
             color: Theme.danger
             font.bold: true
-            font.pointSize: 11 * 0.75
+            font.pointSize: 11 * 0.75 * Theme.textScale
         }
         Item { visible: status.failed; width: 4; height: 1 }
         Row {
@@ -64,7 +64,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Thử lại"
                 color: Theme.primary
-                font.pointSize: 11 * 0.75
+                font.pointSize: 11 * 0.75 * Theme.textScale
                 font.weight: Font.DemiBold
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -77,7 +77,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "Xoá"
             color: Theme.textSecondary
-            font.pointSize: 11 * 0.75
+            font.pointSize: 11 * 0.75 * Theme.textScale
             font.weight: Font.DemiBold
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             TapHandler { onTapped: status.discard() }
@@ -115,7 +115,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: status.label
             color: Theme.textSecondary
-            font.pointSize: 11 * 0.75
+            font.pointSize: 11 * 0.75 * Theme.textScale
         }
     }
     TapHandler {

@@ -188,7 +188,7 @@ Item {
                         text: root.message ? root.message.senderName : ""
                         color: root.isDeleted ? Theme.hint : Theme.primaryDark
                         font.bold: true
-                        font.pointSize: 11.5 * 0.75
+                        font.pointSize: 11.5 * 0.75 * Theme.textScale
                         elide: Text.ElideRight
                         // Opens the sender's conversation, as the avatar does.
                         HoverHandler {
@@ -216,7 +216,7 @@ Item {
                                 text: "Tin nhắn đã bị xoá"
                                 color: Theme.hint
                                 font.italic: true
-                                font.pointSize: 14 * 0.75
+                                font.pointSize: 14 * 0.75 * Theme.textScale
                             }
                         }
                     }
@@ -275,7 +275,7 @@ Item {
                                 plainText: root.firstAttachment.fileName
                                 query: root.searchQuery
                                 color: Theme.textSecondary
-                                font.pointSize: 12.5 * 0.75
+                                font.pointSize: 12.5 * 0.75 * Theme.textScale
                                 wrapMode: Text.NoWrap
                                 elide: Text.ElideRight
                             }
@@ -291,7 +291,7 @@ Item {
                             plainText: root.message.caption
                             query: root.searchQuery
                             color: Theme.text
-                            font.pointSize: 14 * 0.75
+                            font.pointSize: 14 * 0.75 * Theme.textScale
                         }
                     }
 
@@ -345,7 +345,7 @@ Item {
                             text: root.timeText
                                   + (root.message && root.message.isEdited && !root.isDeleted ? " - đã sửa" : "")
                             color: Theme.textSecondary
-                            font.pointSize: 11 * 0.75
+                            font.pointSize: 11 * 0.75 * Theme.textScale
                             font.underline: statusLine.editedLink
                             // The link to the edit history, only on edited messages.
                             Loader {
@@ -404,7 +404,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: modelData.emoji + " " + modelData.count
                                 color: Theme.text
-                                font.pointSize: 12 * 0.75
+                                font.pointSize: 12 * 0.75 * Theme.textScale
                             }
                             HoverHandler { cursorShape: root.canShowReactions ? Qt.PointingHandCursor : Qt.ArrowCursor }
                             TapHandler {
@@ -472,7 +472,7 @@ Item {
                         return String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
                     }
                     color: Theme.textSecondary
-                    font.pointSize: 12.5 * 0.75
+                    font.pointSize: 12.5 * 0.75 * Theme.textScale
                     wrapMode: Text.Wrap
                 }
             }
@@ -513,7 +513,7 @@ Item {
             plainText: root.message.content
             query: root.searchQuery
             color: Theme.text
-            font.pointSize: 14 * 0.75
+            font.pointSize: 14 * 0.75 * Theme.textScale
             lineHeight: 1.4
         }
     }

@@ -7,6 +7,8 @@ import KorviChat
 AppPopover {
     id: picker
     property string currentReaction
+    // Off where the button only shows under the pointer (message rows).
+    property bool keyboardFocusable: true
     readonly property var quickReactions: ["\u2764", "\u{1F602}", "\u{1F62E}", "\u{1F622}", "\u{1F620}"]
     // The slots in order: quick reactions, the current one when not quick, more, remove.
     readonly property var slots: {
@@ -35,6 +37,7 @@ AppPopover {
     }
     RoundIconButton {
         objectName: "reactionPickerAnchor"
+        focusPolicy: picker.keyboardFocusable ? Qt.StrongFocus : Qt.NoFocus
         iconName: "add_reaction"
         iconColor: picker.open ? Theme.primary : Theme.textSecondary
         tooltip: "Thả cảm xúc"

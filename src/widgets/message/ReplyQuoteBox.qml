@@ -36,7 +36,7 @@ Rectangle {
             text: box.senderName
             color: Theme.primaryDark
             font.bold: true
-            font.pointSize: 11 * 0.75
+            font.pointSize: 11 * 0.75 * Theme.textScale
             elide: Text.ElideRight
         }
         Text {
@@ -45,7 +45,7 @@ Rectangle {
             width: Math.min(implicitWidth, parent.width)
             text: box.content !== "" ? box.content : "File đính kèm"
             color: Theme.textSecondary
-            font.pointSize: 12.5 * 0.75
+            font.pointSize: 12.5 * 0.75 * Theme.textScale
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -1,0 +1,169 @@
+// The client used with the keyboard alone: no pointer event reaches the window.
+#include "home_window_fixture.h"
+#include "viewmodels/chat_vm.h"
+#include "viewmodels/conversation_list_vm.h"
+
+namespace {
+
+// Counts pointer events that reach the window, so a test can prove it used none.
+class PointerCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::TouchBegin:
+            case QEvent::Wheel:
+                ++count;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+class KeyboardUi : public HomeUi {
+protected:
+    void SetUp() override {
+        HomeUi::SetUp();
+        if (HasFatalFailure()) return;
+        window->resize(1280, 800);
+        window->installEventFilter(&pointer);
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window, key, modifiers);
+    }
+    void typeText(const QString& text) {
+        for (const QChar c : text) {
+            const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
+                                                                      : int(Qt::Key_unknown);
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(window, &down);
+            QGuiApplication::sendEvent(window, &up);
+        }
+    }
+    // The pane shows `id` and its composer holds the keys.
+    bool openOn(const QString& id) {
+        return waitUntil([&] {
+            QQuickItem* pane = find("chatPane");
+            QQuickItem* input = find("composerInput");
+            return selectedId() == id && pane &&
+                   pane->property("conversationId").toString() == id && input &&
+                   input->hasActiveFocus();
+        });
+    }
+    ChatVM* chat(const QString& id) const {
+        return client->context()->viewModels()->find<ChatVM>(id);
+    }
+    int serverCount(const QString& id, const QString& content) const {
+        int n = 0;
+        for (const auto& m : server->state().store.messages(id)) n += m.content == content;
+        return n;
+    }
+
+    PointerCounter pointer;
+};
+
+TEST_F(KeyboardUi, SwitchesFindsWithoutAccentsSendsAndEditsWithKeysAlone) {
+    const QStringList direct = shownIds("directRows");
+    ASSERT_GE(direct.size(), 3);
+
+    // Alt+Down from nothing open takes the first row, then the next; Alt+Up goes back.
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(openOn(direct[0]));
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(openOn(direct[1]));
+    press(Qt::Key_Up, Qt::AltModifier);
+    ASSERT_TRUE(openOn(direct[0]));
+
+    // Ctrl+K, "huong" typed without accents, Enter: Vũ Thị Hương's conversation.
+    QString huong;
+    for (const ConversationDto& c : serverDirect())
+        if (c.name == QStringLiteral("Vũ Thị Hương")) huong = c.id;
+    ASSERT_FALSE(huong.isEmpty());
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* field = find("quickSwitcherField");
+        return field && field->hasActiveFocus();
+    }));
+    typeText(QStringLiteral("huong"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(openOn(huong));
+
+    // Enter sends; Ctrl+Up in the empty composer edits that message; Enter saves.
+    typeText(QStringLiteral("Chao chi"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return serverCount(huong, QStringLiteral("Chao chi")) == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& messages = chat(huong)->state().messages;
+        return !messages.isEmpty() && messages.last().content == QStringLiteral("Chao chi") &&
+               !messages.last().sendStatus;
+    }));
+    press(Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return chat(huong)->state().editing.has_value(); }));
+    EXPECT_EQ(find("composerInput")->property("text").toString(), QStringLiteral("Chao chi"));
+    typeText(QStringLiteral(" Huong"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return serverCount(huong, QStringLiteral("Chao chi Huong")) == 1; }));
+    EXPECT_EQ(serverCount(huong, QStringLiteral("Chao chi")), 0);
+    EXPECT_TRUE(waitUntil([&] { return !chat(huong)->state().editing.has_value(); }));
+
+    EXPECT_EQ(pointer.count, 0);
+}
+
+TEST_F(KeyboardUi, UnreadKeysSkipReadConversationsAndTabKeysFollowTheList) {
+    const QStringList direct = shownIds("directRows");
+    ASSERT_GE(direct.size(), 3);
+    // The demo leaves only the conversation with minh.le unread among the direct ones.
+    ConversationListVM* list = client->context()->conversationList();
+    QString unread;
+    for (const QString& id : direct)
+        if (list->find(id)->unreadCount > 0) unread = id;
+    ASSERT_FALSE(unread.isEmpty());
+    const QString start = direct.first() == unread ? direct.last() : direct.first();
+    client->context()->viewModels()->find<SelectedConversationVM>()->set(start);
+    ASSERT_TRUE(openOn(start));
+
+    press(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(openOn(unread));
+    ASSERT_TRUE(waitUntil([&] { return list->find(unread)->unreadCount == 0; }));
+    // Nothing else is unread: the keys stay.
+    press(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+    drainQueuedCalls();
+    EXPECT_EQ(selectedId(), unread);
+
+    // Ctrl+Tab wraps from the last row to the first; Ctrl+Shift+Tab back to the last.
+    client->context()->viewModels()->find<SelectedConversationVM>()->set(direct.last());
+    ASSERT_TRUE(openOn(direct.last()));
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(openOn(direct.first()));
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(openOn(direct.last()));
+    EXPECT_EQ(pointer.count, 0);
+}
+
+TEST_F(KeyboardUi, TheShortcutsDialogOpensFromTheComposerAndClosesWithEscape) {
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(openOn(shownIds("directRows")[0]));
+    // "?" in the composer is text, not the dialog.
+    typeText(QStringLiteral("?"));
+    EXPECT_EQ(find("composerInput")->property("text").toString(), QStringLiteral("?"));
+    EXPECT_FALSE(find("shortcutsDialog") && find("shortcutsDialog")->isVisible());
+    press(Qt::Key_Slash, Qt::ControlModifier);
+    QPointer<QQuickItem> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = find("shortcutsDialog");
+        return dialog && dialog->isVisible();
+    }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isVisible(); }));
+    EXPECT_EQ(pointer.count, 0);
+}
+
+}  // namespace
