@@ -12,6 +12,7 @@
 // settled.
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
 #include <QQmlDebuggingEnabler>
 #include <QQuickItem>
@@ -35,6 +36,13 @@
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
 
 namespace {
+
+struct TypeTrace : QQmlAbstractUrlInterceptor {
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile) std::fprintf(stderr, "type %s\n", qPrintable(url.fileName()));
+        return url;
+    }
+};
 
 QQuickItem* findItem(ClientApp& client, const QString& name) {
     for (QObject* root : client.engine()->rootObjects()) {
@@ -103,6 +111,12 @@ int main(int argc, char* argv[]) {
     options.config.baseUrl = QUrl(qEnvironmentVariable("KORVI_BENCH_BASE_URL"));
     options.config.allowPlainHttpToLoopback = true;
     options.config.dataFolder = folder;
+    // KORVI_BENCH_TRACE_TYPES lists the QML files the engine reads, to see what a screen costs.
+    if (qEnvironmentVariableIsSet("KORVI_BENCH_TRACE_TYPES")) {
+        options.beforeLoad = [](QQmlApplicationEngine& engine) {
+            engine.addUrlInterceptor(new TypeTrace);
+        };
+    }
     options.makeSecureStore = [folder] {
         return std::make_unique<FileSecureStore>(folder + QStringLiteral("/secrets.json"));
     };

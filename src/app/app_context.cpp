@@ -32,6 +32,18 @@ QVariant toVariant(const std::optional<QString>& value) {
 }
 }  // namespace
 
+namespace {
+
+QCoro::Task<bool> hasCacheReadingAhead(QPointer<LocalDatabase> db,
+                                       QPointer<ConversationRepository> list) {
+    if (!db) co_return false;
+    const bool has = co_await db->hasCache();
+    if (has && list) list->prefetchCached();
+    co_return has;
+}
+
+}  // namespace
+
 AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
                        std::unique_ptr<Preferences> preferences, QObject* parent)
     : QObject(parent),
@@ -69,7 +81,10 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
     connect(m_core.get(), &ClientCore::userStoresChanged, this, &AppContext::userStoresChanged);
     LoginVM::Hooks hooks;
     hooks.connectHub = [hub = signalR()] { return hub->connectHub(); };
-    hooks.hasCache = [db = localDatabase()](QString) { return db->hasCache(); };
+    // With a cache, the list is read ahead while the home screen is built.
+    hooks.hasCache = [db = QPointer(localDatabase()), list = QPointer(conversations())](QString) {
+        return hasCacheReadingAhead(db, list);
+    };
     m_login = std::make_unique<LoginVM>(*auth(), *session(), hooks);
     connect(api(), &ApiService::sessionExpired, this, &AppContext::sessionExpired);
     connect(DesktopLaunch::instance(), &DesktopLaunch::openConversationRequested, this,

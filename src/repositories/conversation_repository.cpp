@@ -24,6 +24,7 @@ QCoro::Task<QList<ConversationDto>> ConversationRepository::fetch() {
 }
 
 void ConversationRepository::save(const QList<ConversationDto>& conversations) {
+    m_prefetchOwner.clear();  // what was read ahead is older than this list
     m_pending = conversations;
     m_owner = m_session ? m_session->userId() : QString();
     if (!m_timer.isActive()) m_timer.start(m_writeDelayMs);
@@ -77,7 +78,24 @@ QCoro::Task<void> ConversationRepository::_write() {
     }
 }
 
+void ConversationRepository::prefetchCached() {
+    if (m_prefetch || !m_session) return;
+    m_prefetchOwner = m_session->userId();
+    m_prefetch.emplace(_readCached());
+}
+
 QCoro::Task<QList<ConversationDto>> ConversationRepository::cached() {
+    if (m_prefetch) {
+        auto ahead = std::move(*m_prefetch);
+        m_prefetch.reset();
+        const QString owner = std::exchange(m_prefetchOwner, QString());
+        QList<ConversationDto> list = co_await std::move(ahead);
+        if (!owner.isEmpty() && m_session && m_session->userId() == owner) co_return list;
+    }
+    co_return co_await _readCached();
+}
+
+QCoro::Task<QList<ConversationDto>> ConversationRepository::_readCached() {
     QPointer<LocalDatabase> database = m_database;
     try {
         if (!database) co_return {};

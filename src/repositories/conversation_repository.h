@@ -31,6 +31,9 @@ public:
     // Remembers the latest list; a burst of saves writes once, with the last list.
     void save(const QList<ConversationDto>& conversations);
     QCoro::Task<QList<ConversationDto>> cached();
+    // Starts reading the cached list now, on the database's thread, while the screens are being
+    // built; the next cached() of the same user takes it, unless a save came in between.
+    void prefetchCached();
     // Writes the pending list now (before the process ends).
     QCoro::Task<void> flush();
     // Transactions written so far (diagnostics and tests).
@@ -38,6 +41,7 @@ public:
 
 private:
     QCoro::Task<void> _write();
+    QCoro::Task<QList<ConversationDto>> _readCached();
 
     ApiService& m_api;
     QPointer<LocalDatabase> m_database;
@@ -48,4 +52,6 @@ private:
     int m_writeDelayMs = kWriteDelayMs;
     std::optional<QSet<QString>> m_lastIds;
     int m_writeCount = 0;
+    std::optional<QCoro::Task<QList<ConversationDto>>> m_prefetch;
+    QString m_prefetchOwner;
 };

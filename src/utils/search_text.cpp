@@ -42,18 +42,48 @@ struct FoldTable {
     QHash<char16_t, QString> longer;
 
     FoldTable() {
+        // Lower-cases all units in one call; where that stays one unit per unit (all but a few),
+        // the result lines up with the input.
+        QString units;
+        units.reserve(0x10000);
         for (char32_t unit = 0; unit < 0x10000; ++unit) {
             const auto c = char16_t(unit);
             single[unit] = c;
             // Surrogate halves are copied as they are, so pairs (emoji) stay intact.
-            if (QChar::isSurrogate(unit) || isCombiningMark(c)) continue;
-            const QString lower = QString(QChar(c)).toLower();
-            if (lower.size() == 1) {
-                single[unit] = baseLetter(lower.at(0).unicode());
+            if (!QChar::isSurrogate(unit) && !isCombiningMark(c) && !expands(c)) units += QChar(c);
+        }
+        const QString lowered = units.toLower();
+        const bool aligned = lowered.size() == units.size();
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            const char16_t c = units.at(i).unicode();
+            if (aligned) {
+                single[c] = letterBase(lowered.at(i).unicode());
             } else {
-                multi.set(unit);
-                longer.insert(c, lower);
+                setOne(c);
             }
+        }
+        for (char16_t c : kExpanding) setOne(c);
+    }
+
+    // Units whose lower case is longer than one unit.
+    static constexpr char16_t kExpanding[] = {u'\u0130'};
+    static bool expands(char16_t c) {
+        for (char16_t e : kExpanding) {
+            if (c == e) return true;
+        }
+        return false;
+    }
+    static char16_t letterBase(char16_t lower) {
+        // Only Latin letters with marks have a base letter.
+        return lower >= 0x00C0 && lower < 0x1F00 ? baseLetter(lower) : lower;
+    }
+    void setOne(char16_t c) {
+        const QString lower = QString(QChar(c)).toLower();
+        if (lower.size() == 1) {
+            single[c] = letterBase(lower.at(0).unicode());
+        } else {
+            multi.set(c);
+            longer.insert(c, lower);
         }
     }
 };
@@ -65,6 +95,7 @@ const FoldTable& foldTable() {
 
 // Folds text; with sources, records for each folded unit the index of the input unit it came from.
 QString fold(const QString& text, QList<qsizetype>* sources = nullptr) {
+    if (text.isEmpty()) return {};  // no table for an empty query (the list at start)
     const FoldTable& table = foldTable();
     QString folded;
     folded.reserve(text.size());

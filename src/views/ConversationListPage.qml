@@ -75,7 +75,8 @@ Page {
     }
     function toggleMute(conversation) {
         if (conversation.isMuted) { vm.mute(conversation.id, null).then(page.toast); return }
-        muteDialog.show({ conversationId: conversation.id })
+        muteDialog.conversationId = conversation.id
+        muteDialog.show()
     }
     function confirmDelete(conversation) {
         const id = conversation.id
@@ -112,15 +113,19 @@ Page {
     // The dialogs are built the first time they are asked for, not with the page.
     DialogLoader {
         id: muteDialog
-        sourceComponent: MuteDialog {
-            property string conversationId
-            onChosen: (end) => page.vm.mute(conversationId, end).then(page.toast)
+        source: "MuteDialog.qml"
+        property string conversationId
+        Connections {
+            target: muteDialog.item
+            function onChosen(end) { page.vm.mute(muteDialog.conversationId, end).then(page.toast) }
         }
     }
     DialogLoader {
         id: joinDialog
-        sourceComponent: JoinSourceDialog {
-            onSubmitted: (sourceType, sourceCode) => {
+        source: "JoinSourceDialog.qml"
+        Connections {
+            target: joinDialog.item
+            function onSubmitted(sourceType, sourceCode) {
                 page.vm.join(sourceType, sourceCode).then(function(answer) {
                     if (answer.ok) page.open(answer.conversation)
                     else AppToast.show(answer.error, { error: true })
@@ -130,11 +135,11 @@ Page {
     }
     DialogLoader {
         id: pickerDialog
-        sourceComponent: MemberPickerDialog {
-            title: "Tạo nhóm"
-            confirmLabel: "Tạo nhóm"
-            askGroupName: true
-            onPicked: (groupName, members) => {
+        source: "MemberPickerDialog.qml"
+        properties: ({ title: "Tạo nhóm", confirmLabel: "Tạo nhóm", askGroupName: true })
+        Connections {
+            target: pickerDialog.item
+            function onPicked(groupName, members) {
                 const ids = members.map(function(m) { return m.userId })
                 page.vm.create(groupName, ids).then(function(answer) {
                     if (answer.ok) page.open(answer.conversation)

@@ -231,11 +231,11 @@ Rectangle {
     }
     DialogLoader {
         id: contactPicker
-        sourceComponent: MemberPickerDialog {
-            title: "Gửi danh thiếp"
-            confirmLabel: "Gửi"
-            single: true
-            onPicked: (groupName, members) => {
+        source: "MemberPickerDialog.qml"
+        properties: ({ title: "Gửi danh thiếp", confirmLabel: "Gửi", single: true })
+        Connections {
+            target: contactPicker.item
+            function onPicked(groupName, members) {
                 if (pane.closing || members.length === 0) return
                 shared.sendContact(members[0].userId, members[0].displayName)
             }

@@ -86,8 +86,9 @@ RoutePage {
     }
     DialogLoader {
         id: quickSwitcher
-        sourceComponent: QuickSwitcher {
-            openConversation: function(id) { page.openById(id) }
+        source: "QuickSwitcher.qml"
+        properties: ({
+            openConversation: function(id) { page.openById(id) },
             openPerson: function(person) {
                 if (!page.list) return
                 page.list.openDirect(person.userId).then(function(result) {
@@ -95,11 +96,11 @@ RoutePage {
                     else AppToast.show("Không mở được hội thoại, vui lòng thử lại", { error: true })
                 })
             }
-        }
+        })
     }
     DialogLoader {
         id: shortcutsDialog
-        sourceComponent: ShortcutsDialog {}
+        source: "ShortcutsDialog.qml"
     }
 
     background: Rectangle { color: Theme.background }

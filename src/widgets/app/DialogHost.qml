@@ -9,7 +9,7 @@ Item {
     property var current: null
 
     function confirm(confirmLabel, message, title, danger, done) {
-        const dialog = confirmComponent.createObject(host, {
+        const dialog = component("AppConfirmDialog.qml").createObject(host, {
             confirmLabel: confirmLabel, message: message, title: title, danger: danger })
         dialog.answered.connect(function(result) {
             if (host && host.current === dialog) host.current = null
@@ -23,14 +23,14 @@ Item {
     // The message details and reaction details dialogs; options may replace their loaders.
     function messageDetails(message, own, options) {
         const props = Object.assign({ message: message, own: own }, options || {})
-        return openOwned(detailsComponent, props)
+        return openOwned(component("MessageDetailsDialog.qml"), props)
     }
     function reactionDetails(messageId, emoji, options) {
         const props = Object.assign({ messageId: messageId, initialEmoji: emoji }, options || {})
-        return openOwned(reactionsComponent, props)
+        return openOwned(component("ReactionDetailsDialog.qml"), props)
     }
     function emojiPicker(done) {
-        const dialog = openOwned(emojiComponent, {})
+        const dialog = openOwned(component("EmojiPickerDialog.qml"), {})
         let answered = false
         dialog.chosen.connect(function(emoji) { answered = true; done(emoji) })
         dialog.closed.connect(function() { if (!answered) done("") })
@@ -50,8 +50,10 @@ Item {
     Component.onCompleted: AppDialogs.host = host
     Component.onDestruction: if (AppDialogs.host === host) AppDialogs.host = null
 
-    Component { id: confirmComponent; AppConfirmDialog {} }
-    Component { id: detailsComponent; MessageDetailsDialog {} }
-    Component { id: reactionsComponent; ReactionDetailsDialog {} }
-    Component { id: emojiComponent; EmojiPickerDialog {} }
+    // Named by file: a dialog's types are read when it first opens, not at start.
+    property var components: ({})
+    function component(file) {
+        if (!components[file]) components[file] = Qt.createComponent(Qt.resolvedUrl(file))
+        return components[file]
+    }
 }

@@ -139,4 +139,21 @@ TEST(SearchText, ContactMatchesOnAnyOfItsFields) {
     EXPECT_FALSE(contactMatches(QStringLiteral("hanoi"), department, division, email, name));
 }
 
+// The fold of every unit is its lower case, with Vietnamese marks taken off: upper and lower
+// forms fold alike, and a lower-case letter outside the marked Latin letters folds to itself.
+TEST(SearchText, EveryUnitFoldsToItsLowerCase) {
+    for (char32_t unit = 1; unit < 0x10000; ++unit) {
+        // İ lower-cases to i and a combining dot: a case of its own above.
+        if (QChar::isSurrogate(unit) || (unit >= 0x0300 && unit <= 0x036F) || unit == 0x0130)
+            continue;
+        const QString one{QChar(char16_t(unit))};
+        const QString lower = one.toLower();
+        ASSERT_EQ(foldForSearch(one), foldForSearch(lower)) << std::hex << unsigned(unit);
+        if (lower == one && (unit < 0x00C0 || unit >= 0x1F00)) {
+            ASSERT_EQ(foldForSearch(one), one) << std::hex << unsigned(unit);
+        }
+    }
+    EXPECT_EQ(foldForSearch(QStringLiteral("Đặng VĂN Ấn")), QStringLiteral("dang van an"));
+}
+
 }  // namespace
