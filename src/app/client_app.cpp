@@ -4,13 +4,13 @@
 #include <QCoro/QCoroQml>
 #include <QFont>
 #include <QFontDatabase>
-#include <QResource>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QResource>
 #include <QTranslator>
 
 #include "app/icon_image_provider.h"
@@ -59,12 +59,11 @@ void ClientApp::loadFonts() {
         // The fonts are stored uncompressed in the program: handed over in place, only the pages
         // of the glyphs drawn are read, instead of a heap copy of every font (11 MB of emoji).
         const QResource resource(path);
-        const int id = resource.isValid() && resource.compressionAlgorithm() ==
-                                                 QResource::NoCompression
-                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
-                                 reinterpret_cast<const char*>(resource.data()),
-                                 qsizetype(resource.size())))
-                           : QFontDatabase::addApplicationFont(path);
+        const int id =
+            resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                      reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())))
+                : QFontDatabase::addApplicationFont(path);
         if (id < 0) qWarning() << "Font not loaded" << file;
     }
     // Emoji come from the bundled colour font ahead of any system font.
