@@ -40,14 +40,9 @@ QCoro::Task<void> ConversationRepository::_write() {
     const QList<ConversationDto> list = *std::exchange(m_pending, std::nullopt);
     if (m_owner.isEmpty() || !m_session || m_session->userId() != m_owner || !m_database) co_return;
 
-    QList<QVariantList> rows;
     QSet<QString> ids;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const ConversationDto& c = list.at(i);
-        rows.append({c.id, qint64(i),
-                     QString::fromUtf8(QJsonDocument(c.toJson()).toJson(QJsonDocument::Compact))});
-        ids.insert(c.id);
-    }
+    ids.reserve(list.size());
+    for (const ConversationDto& c : list) ids.insert(c.id);
     const bool removeOrphans =
         !(m_lastIds && m_lastIds->size() == ids.size() && m_lastIds->contains(ids));
 
@@ -55,13 +50,20 @@ QCoro::Task<void> ConversationRepository::_write() {
     try {
         LocalDatabase::Handle db = co_await m_database->current();
         if (!db) co_return;
-        std::function<void(SqlConnection&)> job = [rows, removeOrphans](SqlConnection& c) {
+        // The records are encoded on the database's thread: 500 of them cost the screen a
+        // visible pause. The list is a copy, shared read-only.
+        std::function<void(SqlConnection&)> job = [list, removeOrphans](SqlConnection& c) {
             c.transaction([&] {
                 c.exec(QStringLiteral("delete from conversations"));
-                for (const QVariantList& row : rows)
-                    c.exec(QStringLiteral(
-                               "insert into conversations (id, position, json) values (?, ?, ?)"),
-                           row);
+                for (qsizetype i = 0; i < list.size(); ++i) {
+                    const ConversationDto& conversation = list.at(i);
+                    c.exec(
+                        QStringLiteral(
+                            "insert into conversations (id, position, json) values (?, ?, ?)"),
+                        {conversation.id, qint64(i),
+                         QString::fromUtf8(
+                             QJsonDocument(conversation.toJson()).toJson(QJsonDocument::Compact))});
+                }
                 if (removeOrphans)
                     c.exec(
                         QStringLiteral("delete from messages where conversationId not in "
