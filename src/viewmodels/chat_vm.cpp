@@ -52,12 +52,12 @@ ChatVM::ChatVM(QString conversationId, AppSession& session, ApiService& api, Sig
         << connect(&hub, &SignalRService::userTyping, this,
                    [this](const TypingEvent& e) {
                        if (e.conversationId != m_id) return;
-                       publish({.typingText = e.name + kTypingSuffix});
+                       publish({.typingText = e.name + kTypingSuffix, .error = m_state.error});
                    })
         << connect(&hub, &SignalRService::userStoppedTyping, this,
                    [this](const TypingEvent& e) {
                        if (e.conversationId != m_id) return;
-                       publish({.typingText = QString()});
+                       publish({.typingText = QString(), .error = m_state.error});
                    })
         << connect(&hub, &SignalRService::reconnected, this, [this] { catchUp(); })
         << connect(&hub, &SignalRService::connectionChanged, this,
@@ -604,12 +604,12 @@ void ChatVM::onPollUpdated(const PollUpdatedEvent& event) {
 
 void ChatVM::onPinnedMessagesChanged(const PinnedMessagesChangedEvent& event) {
     if (event.conversationId != m_id) return;
-    publish({.pinnedMessages = event.messages});
+    publish({.error = m_state.error, .pinnedMessages = event.messages});
 }
 
 void ChatVM::onLockChanged(const ConversationLockChangedEvent& event) {
     if (event.conversationId != m_id) return;
-    ChatState::Changes changes;
+    ChatState::Changes changes{.error = m_state.error};
     if (m_state.conversation) {
         ConversationDto c = *m_state.conversation;
         c.isLocked = event.isLocked;
@@ -629,7 +629,8 @@ void ChatVM::onListChanged() {
     if (!m_list) return;
     std::optional<ConversationDto> record = m_list->find(m_id);
     if (!record || record == m_state.conversation) return;
-    publish({.conversation = std::move(record)});
+    // A change of the record (the list marking it read) leaves a failed load's text standing.
+    publish({.conversation = std::move(record), .error = m_state.error});
 }
 
 // ---- Search -------------------------------------------------------------------------------

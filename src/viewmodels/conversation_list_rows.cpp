@@ -69,6 +69,7 @@ QList<ConversationDto> ConversationListVM::_applyFilter(const QList<Conversation
         &conversations == &m_state.conversations && m_foldedNames.size() == conversations.size();
     QList<ConversationDto> pinned;
     QList<ConversationDto> others;
+    others.reserve(conversations.size());  // records are large: no regrowth on the way
     for (qsizetype i = 0; i < conversations.size(); ++i) {
         const ConversationDto& c = conversations[i];
         if (!c.lastMessage) continue;
@@ -87,6 +88,8 @@ void ConversationListVM::refilter(bool sameRecords) {
     m_state.filtered = _applyFilter(m_state.conversations, m_state.searchText);
     m_filteredModel.setRows(m_state.filtered, 0, sameRecords);
     QList<ConversationDto> direct, groups;
+    direct.reserve(m_state.filtered.size());
+    groups.reserve(m_state.filtered.size());
     for (const ConversationDto& c : std::as_const(m_state.filtered))
         (c.type == ConversationType::Group ? groups : direct).append(c);
     m_directModel.setRows(direct, 0, sameRecords);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 // The non-template part of `RecordListModel`: the row count for QML.
 class RecordListModelBase : public QAbstractListModel {
@@ -119,6 +120,7 @@ private:
     // Turns the `count` rows from `offset` into the `nextCount` rows of `next` from `nextFrom`.
     void diffMiddle(qsizetype offset, qsizetype count, const QList<T>& next, qsizetype nextFrom,
                     qsizetype nextCount) {
+        if (narrowed(offset, count, next, nextFrom, nextCount)) return;
         // With unique keys on both sides (the usual case), each key is hashed once.
         QStringList nextKeys;
         nextKeys.reserve(nextCount);
@@ -134,7 +136,7 @@ private:
             keys = uniqueKeys(m_rows, offset, count);
         }
         m_keysUnique = true;  // the rows end as `next`, made unique if they were not
-        removeUnwanted(offset, keys, wanted);
+        removeUnwanted(offset, keys, [&](qsizetype r) { return wanted.contains(keys[r]); });
 
         // The rows left keep their order in the new list (a filter widened or narrowed): the
         // missing ones go in over a gap. Otherwise rows move one at a time.
@@ -175,15 +177,40 @@ private:
         }
     }
 
-    // Removes the rows whose keys are not wanted, front to back over a gap; `keys` keeps the
-    // keys of the rows left.
-    void removeUnwanted(qsizetype offset, QStringList& keys, const QSet<QString>& wanted) {
+    // A filter narrowed (most keystrokes of a search): the new rows are the old ones less some,
+    // in the same order. A walk over both finds them without hashing every key; false, having
+    // changed nothing, when the change is another one.
+    bool narrowed(qsizetype offset, qsizetype count, const QList<T>& next, qsizetype nextFrom,
+                  qsizetype nextCount) {
+        if (!m_keysUnique || nextCount >= count) return false;
+        QStringList keys;
+        keys.reserve(count);
+        std::vector<char> kept(size_t(count), 0);
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            keys.append(keyOf(m_rows[offset + i]));
+            if (j < nextCount && keys.last() == keyOf(next[nextFrom + j])) {
+                kept[size_t(i)] = 1;
+                ++j;
+            }
+        }
+        // Unique old keys matched in order also make the new keys unique.
+        if (j < nextCount) return false;
+        removeUnwanted(offset, keys, [&](qsizetype r) { return kept[size_t(r)] != 0; });
+        for (qsizetype i = 0; i < nextCount; ++i) setRow(int(offset + i), next[nextFrom + i]);
+        return true;
+    }
+
+    // Removes the rows that `wanted(index)` (an index into the rows from `offset`, as they were)
+    // does not keep, front to back over a gap; `keys` keeps the keys of the rows left.
+    template <typename Wanted>
+    void removeUnwanted(qsizetype offset, QStringList& keys, const Wanted& wanted) {
         qsizetype write = 0;  // rows before it are final
         qsizetype read = 0;   // rows from it on are still where they were
         const qsizetype count = keys.size();
         bool removed = false;
         while (read < count) {
-            if (wanted.contains(keys[read])) {
+            if (wanted(read)) {
                 if (write != read) {
                     m_rows[offset + write] = std::move(m_rows[offset + read]);
                     keys[write] = std::move(keys[read]);
@@ -193,7 +220,7 @@ private:
                 continue;
             }
             qsizetype end = read;
-            while (end < count && !wanted.contains(keys[end])) ++end;
+            while (end < count && !wanted(end)) ++end;
             m_gapAt = offset + write;
             m_gapSize = read - write;
             beginRemoveRows({}, int(offset + write), int(offset + write + end - read - 1));
