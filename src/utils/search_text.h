@@ -17,6 +17,23 @@ struct Range {
 // The folded text: lower-cased, Vietnamese letters by their base letter, combining marks dropped.
 QString foldForSearch(const QString& text);
 
+// True when already folded text contains an already folded, non-empty query. Names are short:
+// a scan for the first unit and a compare beat the general substring search.
+inline bool foldedContains(QStringView folded, QStringView query) {
+    const qsizetype n = query.size();
+    if (n == 0) return true;
+    const char16_t* hay = reinterpret_cast<const char16_t*>(folded.data());
+    const char16_t* needle = reinterpret_cast<const char16_t*>(query.data());
+    const char16_t first = needle[0];
+    for (qsizetype i = 0, last = folded.size() - n; i <= last; ++i) {
+        if (hay[i] != first) continue;
+        qsizetype k = 1;
+        while (k < n && hay[i + k] == needle[k]) ++k;
+        if (k == n) return true;
+    }
+    return false;
+}
+
 // True when the folded text contains the folded, trimmed query; an empty query matches anything.
 bool searchMatches(const QString& text, const QString& query);
 

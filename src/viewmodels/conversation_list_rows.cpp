@@ -50,7 +50,7 @@ const QStringList& ConversationListVM::foldedNames() {
 
 bool ConversationListVM::passes(const ConversationDto& c) const {
     return c.lastMessage &&
-           (m_foldedQuery.isEmpty() || search_text::foldForSearch(c.name).contains(m_foldedQuery));
+           search_text::foldedContains(search_text::foldForSearch(c.name), m_foldedQuery);
 }
 
 ConversationListVM::Placement ConversationListVM::placementOf(const ConversationDto& c) const {
@@ -74,7 +74,8 @@ QList<ConversationDto> ConversationListVM::_applyFilter(const QList<Conversation
         const ConversationDto& c = conversations[i];
         if (!c.lastMessage) continue;
         if (!query.isEmpty() &&
-            !(kept ? m_foldedNames[i] : search_text::foldForSearch(c.name)).contains(query))
+            !search_text::foldedContains(
+                kept ? m_foldedNames[i] : search_text::foldForSearch(c.name), query))
             continue;
         (c.isPinned ? pinned : others).append(c);
     }

@@ -156,4 +156,30 @@ TEST(SearchText, EveryUnitFoldsToItsLowerCase) {
     EXPECT_EQ(foldForSearch(QStringLiteral("Đặng VĂN Ấn")), QStringLiteral("dang van an"));
 }
 
+TEST(SearchText, FoldedContainsFindsTheQueryAnywhere) {
+    struct Case {
+        const char* text;
+        const char* query;
+        bool found;
+    };
+    const Case cases[] = {
+        {"abc", "", true},
+        {"abc", "abc", true},
+        {"abc", "abcd", false},
+        {"aab", "ab", true},
+        {"xyz", "z", true},
+        {"", "a", false},
+        {"abab", "bab", true},
+        {"aaab", "aab", true},
+        {"abca", "ca", true},
+        {"abc", "ac", false},
+        {"nguyen van a", "van a", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(foldedContains(QString::fromLatin1(c.text), QString::fromLatin1(c.query)),
+                  c.found)
+            << c.text << " / " << c.query;
+    }
+}
+
 }  // namespace
