@@ -22,9 +22,13 @@ Item {
         onPressedChanged: if (pressed) menu.close()
     }
 
+    FocusReturn { id: focusReturn; owner: region }
+
     Menu {
         id: menu
         padding: 4
+        onAboutToShow: focusReturn.remember()
+        onClosed: focusReturn.restore()
         background: Rectangle {
             implicitWidth: 200
             radius: Theme.menuRadius
@@ -33,34 +37,7 @@ Item {
         }
         Repeater {
             model: region.entries
-            delegate: MenuItem {
-                required property var modelData
-                readonly property color tint: modelData.color ? modelData.color : Theme.text
-                Accessible.role: Accessible.MenuItem
-                Accessible.name: modelData.label
-                height: 36
-                onTriggered: modelData.action()
-                background: Rectangle {
-                    radius: Theme.menuItemRadius
-                    color: parent.highlighted ? "#F1F5F9" : "transparent"
-                }
-                contentItem: Row {
-                    spacing: 10
-                    leftPadding: 4
-                    AppIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: modelData.icon
-                        size: 18
-                        color: tint
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.label
-                        color: tint
-                        font.pixelSize: 14
-                    }
-                }
-            }
+            delegate: AppMenuItem {}
         }
     }
 }
