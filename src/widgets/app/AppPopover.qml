@@ -57,12 +57,8 @@ Item {
         height: popover.height > 0 ? popover.height : childrenRect.height
     }
 
-    FocusReturn { id: focusReturn; owner: popover }
-
     Popup {
         id: panel
-        onAboutToShow: focusReturn.remember()
-        onClosed: focusReturn.restore()
         // Parented to the anchor, so that a press on the anchor is not a press outside.
         parent: anchorBox
         width: popover.panelRect.width

@@ -22,13 +22,9 @@ Item {
         onPressedChanged: if (pressed) menu.close()
     }
 
-    FocusReturn { id: focusReturn; owner: region }
-
     Menu {
         id: menu
         padding: 4
-        onAboutToShow: focusReturn.remember()
-        onClosed: focusReturn.restore()
         background: Rectangle {
             implicitWidth: 200
             radius: Theme.menuRadius

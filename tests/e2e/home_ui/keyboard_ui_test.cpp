@@ -169,7 +169,7 @@ TEST_F(KeyboardUi, UnreadKeysSkipReadConversationsAndTabKeysFollowTheList) {
     EXPECT_EQ(pointer.count, 0);
 }
 
-TEST_F(KeyboardUi, TheShortcutsDialogOpensFromTheComposerAndClosesWithEscape) {
+TEST_F(KeyboardUi, TheShortcutsDialogAndTheEmojiPickerCloseWithEscape) {
     press(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(openOn(shownIds("directRows")[0]));
     // "?" in the composer is text, not the dialog.
@@ -184,6 +184,17 @@ TEST_F(KeyboardUi, TheShortcutsDialogOpensFromTheComposerAndClosesWithEscape) {
     }));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isVisible(); }));
+
+    // The emoji pop-over, opened from its button, closes with Escape and gives the field the keys.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return find("emojiButton")->hasActiveFocus(); }));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return find("emojiPicker") && find("emojiPicker")->isVisible(); }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] {
+        return !(find("emojiPicker") && find("emojiPicker")->isVisible()) &&
+               find("composerInput")->hasActiveFocus();
+    }));
     EXPECT_EQ(pointer.count, 0);
 }
 
