@@ -197,6 +197,39 @@ Rectangle {
         startEdit(m)
         return true
     }
+    // The keys move into the messages at the newest one on screen; the view follows the focus.
+    function focusMessages() {
+        if (!list.model || list.count === 0) return
+        list.settle()
+        focusRow(list.atNewest ? 0 : list.bottomIndex())
+    }
+    function focusRow(row) {
+        holdAtDivider = false
+        scrollAnimation.stop()
+        list.currentIndex = Math.max(0, Math.min(list.count - 1, row))
+        list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+        if (list.currentItem) list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Keys of a focused message row: Up is the older one, Down the newer one, Menu or Shift+F10
+    // its menu, Escape back to the composer.
+    function listKeyPressed(event) {
+        const plain = event.modifiers === Qt.NoModifier
+        const row = list.currentItem
+        if (plain && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
+            focusRow(list.currentIndex + (event.key === Qt.Key_Up ? 1 : -1))
+        } else if ((plain && event.key === Qt.Key_Menu)
+                   || (event.modifiers === Qt.ShiftModifier && event.key === Qt.Key_F10)) {
+            if (row && row.interactive && !(selection && selection.count > 0))
+                openMenu(row.message, row.menuPoint())
+        } else if (plain && event.key === Qt.Key_Escape && !(selection && selection.count > 0)) {
+            if (searching && searchLoader.item) searchLoader.item.focusField()
+            else if (composer.visible) composer.focusInput()
+            else return
+        } else {
+            return
+        }
+        event.accepted = true
+    }
     function openSearch() {
         if (!chat) return
         if (selection) selection.clear()
@@ -381,12 +414,13 @@ Rectangle {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        height: pane.topInset + 64
+        height: pane.topInset + chatHeader.implicitHeight
         color: Theme.surface
         Item {
             anchors.fill: parent
             anchors.topMargin: pane.topInset
             ChatPaneHeader {
+                id: chatHeader
                 anchors.fill: parent
                 visible: !pane.searching
                 conversation: pane.conversation
@@ -409,6 +443,8 @@ Rectangle {
 
     ConnectionBanner {
         id: banner
+        // The conversation list's banner says it.
+        announces: false
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -458,8 +494,16 @@ Rectangle {
                 anchors.topMargin: 8
                 anchors.bottomMargin: 8
                 clip: true
-                focus: false
-                activeFocusOnTab: false
+                // A stop of the Tab order: the keys land on a message row, never on the list.
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                Accessible.role: Accessible.List
+                Accessible.name: "Tin nhắn"
+                onActiveFocusChanged: if (activeFocus) Qt.callLater(enterIfBare)
+                function enterIfBare() {
+                    if (activeFocus && !(currentItem && currentItem.activeFocus)) pane.focusMessages()
+                }
+                Keys.onPressed: (event) => pane.listKeyPressed(event)
                 // Row 0 is the newest message, at the bottom: older pages go in above without
                 // moving what is on screen.
                 verticalLayoutDirection: ListView.BottomToTop
@@ -616,6 +660,7 @@ Rectangle {
             onSendRequested: pane.sendDraft()
             onEditLastRequested: pane.editLastOwn()
             onPageRequested: (direction) => pane.scrollPage(direction)
+            onMessagesRequested: pane.focusMessages()
             onPickFilesRequested: pane.pickFiles()
             onPickContactRequested: pane.pickAndSendContact()
         }

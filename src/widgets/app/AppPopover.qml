@@ -65,6 +65,8 @@ Item {
         height: popover.panelRect.height
         padding: 0
         modal: false
+        // With the keys inside, Escape closes it.
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
         background: Item {

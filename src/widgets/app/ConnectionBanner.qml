@@ -12,8 +12,23 @@ Item {
     // The text stays while the bar collapses, so it does not blank out mid-animation.
     property int shownState: 1
 
-    onBannerStateChanged: if (bannerState !== 0) shownState = bannerState
+    // One banner of the window says its changes aloud; the others only show them.
+    property bool announces: true
+
+    onBannerStateChanged: {
+        if (bannerState === 0) return
+        shownState = bannerState
+        if (announces) announcer.say(textOf(bannerState))
+    }
     Component.onCompleted: if (bannerState !== 0) shownState = bannerState
+    function textOf(state) { return state === 2 ? "Không có mạng" : "Đang kết nối..." }
+
+    // On the window's content, so that a banner on a page that is not in front is still heard.
+    LiveAnnouncer {
+        id: announcer
+        objectName: "connectionAnnouncer"
+        parent: root.Window.contentItem ? root.Window.contentItem : root
+    }
 
     implicitWidth: parent ? parent.width : 320
     implicitHeight: shown ? 30 : 0
@@ -43,7 +58,7 @@ Item {
         BannerRow {
             objectName: "connectingRow"
             opacity: root.shownState === 1 ? 1 : 0
-            text: "Đang kết nối..."
+            text: root.textOf(1)
             indicator: BusyIndicator {
                 width: 14
                 height: 14
@@ -55,7 +70,7 @@ Item {
         BannerRow {
             objectName: "offlineRow"
             opacity: root.shownState === 2 ? 1 : 0
-            text: "Không có mạng"
+            text: root.textOf(2)
             indicator: AppIcon {
                 name: "cloud_off"
                 size: 14

@@ -33,34 +33,7 @@ Item {
         }
         Repeater {
             model: region.entries
-            delegate: MenuItem {
-                required property var modelData
-                readonly property color tint: modelData.color ? modelData.color : Theme.text
-                Accessible.role: Accessible.MenuItem
-                Accessible.name: modelData.label
-                height: 36
-                onTriggered: modelData.action()
-                background: Rectangle {
-                    radius: Theme.menuItemRadius
-                    color: parent.highlighted ? "#F1F5F9" : "transparent"
-                }
-                contentItem: Row {
-                    spacing: 10
-                    leftPadding: 4
-                    AppIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: modelData.icon
-                        size: 18
-                        color: tint
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.label
-                        color: tint
-                        font.pixelSize: 14
-                    }
-                }
-            }
+            delegate: AppMenuItem {}
         }
     }
 }

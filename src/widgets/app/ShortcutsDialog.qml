@@ -23,7 +23,11 @@ Popup {
         ["Enter", "Gửi tin nhắn"],
         ["Shift+Enter", "Xuống dòng"],
         ["Ctrl+Mũi tên lên", "Sửa tin nhắn cuối của bạn (ô soạn trống)"],
-        ["Esc", "Huỷ sửa, huỷ trả lời, bỏ chọn, đóng hộp thoại"],
+        ["Mũi tên lên (ô soạn trống)", "Vào danh sách tin nhắn, ở tin mới nhất"],
+        ["Mũi tên lên / xuống (trong danh sách)", "Tin nhắn cũ hơn / mới hơn"],
+        ["Phím Menu hoặc Shift+F10", "Mở menu của tin nhắn"],
+        ["Mũi tên lên / xuống, Enter (trong menu)", "Chọn và dùng một mục"],
+        ["Esc", "Huỷ sửa, huỷ trả lời, bỏ chọn, đóng menu và hộp thoại, từ danh sách về ô soạn tin"],
         ["Ctrl+F", "Tìm trong hội thoại"],
         ["Tab / Shift+Tab", "Chuyển giữa các nút và ô"],
         ["? hoặc Ctrl+/", "Xem các phím tắt"]

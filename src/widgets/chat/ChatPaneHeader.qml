@@ -20,6 +20,8 @@ Item {
             if (list[i].userId !== me) return list[i]
         return null
     }
+    // Taller than the usual 64 px only when large text needs it.
+    implicitHeight: Math.max(64, titles.implicitHeight + 16)
     readonly property bool peerOnline: !!peer && !!AppContext.onlineUsers
                                        && AppContext.onlineUsers.onlineUserIds.indexOf(peer.userId) >= 0
 
@@ -33,6 +35,7 @@ Item {
         name: header.conversation ? header.conversation.name : ""
     }
     Column {
+        id: titles
         anchors.left: avatar.right
         anchors.leftMargin: 12
         anchors.right: buttons.left

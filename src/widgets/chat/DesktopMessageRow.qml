@@ -17,6 +17,7 @@ Item {
     width: ListView.view ? ListView.view.width : 0
     height: column.height
     Accessible.role: Accessible.ListItem
+    Accessible.focusable: true
     Accessible.name: message ? UiText.spokenMessage(message, isOwn) : ""
     Accessible.description: unreadStart ? "Tin nhắn chưa đọc đầu tiên" : ""
     readonly property bool unreadStart: !!host && id_ !== "" && id_ === host.firstUnreadId
@@ -29,6 +30,11 @@ Item {
     ListView.onPooled: if (bubble.actionsItem) bubble.actionsItem.closePicker()
 
     HoverHandler { id: slotHover }
+    // Where a menu opened from the keyboard appears: over the bubble's first line.
+    function menuPoint() {
+        const x = isOwn ? width - 120 : 120
+        return mapToGlobal(Math.max(0, Math.min(width, x)), column.height - selectable.height + 16)
+    }
 
     Column {
         id: column
@@ -88,6 +94,12 @@ Item {
                               slot.message, parent.mapToGlobal(point.position.x, point.position.y))
             }
         }
+    }
+
+    FocusRing {
+        objectName: "rowFocusRing"
+        visible: slot.activeFocus
+        inset: 1
     }
 
     Component {

@@ -13,8 +13,8 @@ Rectangle {
     signal unpinRequested(var message)
 
     readonly property int count: messages ? messages.length : 0
-    readonly property int rowHeight: 44
-    readonly property int rowsHeight: expanded ? Math.min(240, count * rowHeight) : rowHeight
+    readonly property int rowHeight: Theme.px(44)
+    readonly property int rowsHeight: expanded ? Math.min(Theme.px(240), count * rowHeight) : rowHeight
     implicitHeight: count === 0 ? 0 : rowsHeight + (count > 1 ? 30 : 0) + 1
     height: implicitHeight
     clip: true
@@ -71,7 +71,7 @@ Rectangle {
                     visible: !bar.expanded
                     text: bar.count > 1 ? "Tin nhắn đã ghim (" + bar.count + ")" : "Tin nhắn đã ghim"
                     color: Theme.primary
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.px(12)
                     font.weight: Font.DemiBold
                 }
                 Text {
@@ -82,7 +82,7 @@ Rectangle {
                     maximumLineCount: 1
                     textFormat: Text.PlainText
                     color: Theme.text
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.px(13)
                 }
             }
             Row {
@@ -107,15 +107,15 @@ Rectangle {
                     objectName: "unpinButton"
                     visible: bar.canUnpin
                     width: unpinText.implicitWidth + 16
-                    height: 26
-                    radius: 13
+                    height: Theme.px(26)
+                    radius: height / 2
                     color: unpinHover.hovered ? "#FEE2E2" : "#FEF2F2"
                     Text {
                         id: unpinText
                         anchors.centerIn: parent
                         text: "Bỏ ghim"
                         color: Theme.danger
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.px(12)
                         font.weight: Font.Medium
                     }
                     HoverHandler { id: unpinHover; cursorShape: Qt.PointingHandCursor }
@@ -134,7 +134,7 @@ Rectangle {
         visible: bar.count > 1
         anchors.top: rows.bottom
         width: parent.width
-        height: 30
+        height: Theme.px(30)
         Row {
             anchors.centerIn: parent
             spacing: 4
@@ -142,7 +142,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.expanded ? "Thu gọn" : "Xem tất cả"
                 color: Theme.primary
-                font.pixelSize: 12
+                font.pixelSize: Theme.px(12)
                 font.weight: Font.Medium
             }
             AppIcon {

@@ -25,6 +25,8 @@ Rectangle {
     signal editLastRequested()
     // Page Up (-1) and Page Down (1) scroll the messages, not the field.
     signal pageRequested(int direction)
+    // Up in an empty field: the keys go to the message list.
+    signal messagesRequested()
     signal pickFilesRequested()
     signal pickContactRequested()
     signal pasteRequested()
@@ -88,6 +90,10 @@ Rectangle {
                    && inputArea.text === "" && !editing) {
             event.accepted = true
             editLastRequested()
+        } else if (event.key === Qt.Key_Up && event.modifiers === Qt.NoModifier
+                   && inputArea.text === "" && !editing) {
+            event.accepted = true
+            messagesRequested()
         } else if ((event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)
                    && event.modifiers === Qt.NoModifier) {
             event.accepted = true
@@ -271,31 +277,7 @@ Rectangle {
                                 { icon: "insert_drive_file", label: "File", action: () => composer.pickFilesRequested() },
                                 { icon: "contact_card", label: "Danh thiếp", action: () => composer.pickContactRequested() }
                             ]
-                            delegate: MenuItem {
-                                required property var modelData
-                                height: 36
-                                onTriggered: modelData.action()
-                                background: Rectangle {
-                                    radius: Theme.menuItemRadius
-                                    color: parent.highlighted ? "#F1F5F9" : "transparent"
-                                }
-                                contentItem: Row {
-                                    spacing: 10
-                                    leftPadding: 4
-                                    AppIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: modelData.icon
-                                        size: 18
-                                        color: Theme.text
-                                    }
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: modelData.label
-                                        color: Theme.text
-                                        font.pixelSize: 14
-                                    }
-                                }
-                            }
+                            delegate: AppMenuItem {}
                         }
                     }
                 }

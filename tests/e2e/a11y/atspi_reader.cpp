@@ -64,6 +64,15 @@ QList<AtspiReader::Ref> AtspiReader::children(const Ref& ref) {
     return out;
 }
 
+bool AtspiReader::focused(const Ref& ref) {
+    // GetState answers the state set as bits over 32-bit words; "focused" is bit 12.
+    constexpr int kStateFocused = 12;
+    const QDBusMessage reply = call(ref, kAccessible, QStringLiteral("GetState"));
+    if (reply.arguments().isEmpty()) return false;
+    const auto words = qdbus_cast<QList<uint>>(reply.arguments().first());
+    return !words.isEmpty() && (words.first() & (1u << kStateFocused)) != 0;
+}
+
 QList<AtspiReader::Node> AtspiReader::walk(const QString& appName) {
     QList<Node> out;
     const Ref desktop{QStringLiteral("org.a11y.atspi.Registry"),
@@ -84,8 +93,12 @@ QList<AtspiReader::Node> AtspiReader::walk(const QString& appName) {
             call(ref, kAccessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
         node.name = property(ref, QStringLiteral("Name"));
         node.description = property(ref, QStringLiteral("Description"));
+        if (node.role == QLatin1String("list item")) {
+            node.focused = focused(ref);
+            out << node;
+            continue;
+        }
         out << node;
-        if (node.role == QLatin1String("list item")) continue;
         const QList<Ref> next = children(ref);
         for (auto it = next.rbegin(); it != next.rend(); ++it) stack << *it;
     }

@@ -14,6 +14,7 @@ public:
         QString role;  // AT-SPI role name: "list item", "push button", "text" ...
         QString name;
         QString description;
+        bool focused = false;  // read for list items only
     };
 
     // Connects to the accessibility bus named by the session bus; false when there is none.
@@ -32,6 +33,7 @@ private:
                       const QVariantList& args = {});
     QString property(const Ref& ref, const QString& name);
     QList<Ref> children(const Ref& ref);
+    bool focused(const Ref& ref);
 
     QDBusConnection m_bus{QString()};
     QString m_error;

@@ -92,6 +92,11 @@ TEST_F(AtspiTree, AScreenReaderFindsNamedRowsTheComposerTheSendButtonAndMessageR
         << qPrintable(dump());
     EXPECT_TRUE(has(QStringLiteral("text"), QStringLiteral("Soạn tin nhắn"))) << qPrintable(dump());
     EXPECT_TRUE(has(QStringLiteral("push button"), QStringLiteral("Gửi"))) << qPrintable(dump());
+    // Up in the empty composer puts the keys on the newest row, which reports itself focused.
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_TRUE(sees([&](const AtspiReader::Node& n) {
+        return n.focused && n.name.contains(QStringLiteral("Em gửi báo cáo lúc 5 giờ"));
+    })) << qPrintable(dump());
     // Opened with unread messages: the first of them says so.
     EXPECT_TRUE(std::any_of(last.begin(), last.end(), [&](const AtspiReader::Node& n) {
         return n.role == QLatin1String("list item") &&

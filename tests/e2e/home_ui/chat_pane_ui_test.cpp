@@ -299,6 +299,23 @@ TEST_F(ChatPaneUi, OfflineTheChatPaneShowsTheBannerAsTheListDoes) {
     const QString offline = QStringLiteral("Không có mạng");
     EXPECT_TRUE(waitUntil([&] { return named(offline, pane()) != nullptr; }));
     EXPECT_TRUE(waitUntil([&] { return named(offline, find("conversationListPage")) != nullptr; }));
+    // A screen reader hears it once: one alert in the whole window, though two banners show it.
+    const auto alerts = [&] {
+        int n = 0;
+        QList<QQuickItem*> queue{window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (!item->isVisible()) continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            n += a && a->role() == QAccessible::AlertMessage &&
+                 a->text(QAccessible::Name) == offline;
+            queue.append(item->childItems());
+        }
+        return n;
+    };
+    EXPECT_TRUE(waitUntil([&] { return alerts() == 1; }));
+    drainQueuedCalls();
+    EXPECT_EQ(alerts(), 1);
 }
 
 // A message deleted while selected leaves the selection: no tint, and the bar counts without it.

@@ -66,6 +66,27 @@ protected:
         return n;
     }
 
+    // The message row holding the keys: its message id, or empty.
+    QString focusedMessageId() const {
+        QQuickItem* item = window->activeFocusItem();
+        return item ? item->property("id_").toString() : QString();
+    }
+    // Whether the focused row shows its focus ring and lies within the message list's viewport.
+    bool focusedRowShown() const {
+        QQuickItem* row = window->activeFocusItem();
+        QQuickItem* list = find("chatMessages");
+        if (!row || !list) return false;
+        QQuickItem* ring = nullptr;
+        for (QQuickItem* child : row->childItems())
+            if (child->objectName() == QLatin1String("rowFocusRing")) ring = child;
+        const QRectF shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        return ring && ring->isVisible() && shown.bottom() > 0 && shown.top() < list->height();
+    }
+    bool highlighted(const QString& entry) const {
+        QQuickItem* item = named(entry);
+        return item && item->property("highlighted").toBool();
+    }
+
     PointerCounter pointer;
 };
 
@@ -148,7 +169,7 @@ TEST_F(KeyboardUi, UnreadKeysSkipReadConversationsAndTabKeysFollowTheList) {
     EXPECT_EQ(pointer.count, 0);
 }
 
-TEST_F(KeyboardUi, TheShortcutsDialogOpensFromTheComposerAndClosesWithEscape) {
+TEST_F(KeyboardUi, TheShortcutsDialogAndTheEmojiPickerCloseWithEscape) {
     press(Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(openOn(shownIds("directRows")[0]));
     // "?" in the composer is text, not the dialog.
@@ -163,6 +184,83 @@ TEST_F(KeyboardUi, TheShortcutsDialogOpensFromTheComposerAndClosesWithEscape) {
     }));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isVisible(); }));
+
+    // The emoji pop-over, opened from its button, closes with Escape and gives the field the keys.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return find("emojiButton")->hasActiveFocus(); }));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return find("emojiPicker") && find("emojiPicker")->isVisible(); }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] {
+        return !(find("emojiPicker") && find("emojiPicker")->isVisible()) &&
+               find("composerInput")->hasActiveFocus();
+    }));
+    EXPECT_EQ(pointer.count, 0);
+}
+
+TEST_F(KeyboardUi, MessageRowsAreReachedMovedAndActedOnWithKeys) {
+    const QString id = shownIds("directRows")[0];
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(openOn(id));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !chat(id)->state().isLoading && chat(id)->state().messages.size() >= 3; }));
+    const auto messages = chat(id)->state().messages;
+    const int n = messages.size();
+    ASSERT_TRUE(waitUntil([&] { return find("chatMessages")->property("count").toInt() == n; }));
+    ASSERT_EQ(find("composerInput")->property("text").toString(), QString());
+
+    // Up in the empty composer lands on the newest message, read out by its spoken text.
+    press(Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return focusedMessageId() == messages[n - 1].id; }));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+    ASSERT_TRUE(spoken);
+    EXPECT_TRUE(spoken->state().focused);
+    EXPECT_TRUE(spoken->text(QAccessible::Name).contains(messages[n - 1].content));
+    EXPECT_TRUE(focusedRowShown());
+
+    // Up goes to older messages, Down to newer ones; the view follows.
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return focusedMessageId() == messages[n - 3].id; }));
+    EXPECT_TRUE(focusedRowShown());
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return focusedMessageId() == messages[n - 2].id; }));
+    EXPECT_TRUE(focusedRowShown());
+
+    // Shift+F10 opens the row's menu; Escape closes it and leaves the keys on the row; Escape
+    // again goes back to the composer.
+    const QString reply = QStringLiteral("Trả lời");
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return named(reply) != nullptr; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return named(reply) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return focusedMessageId() == messages[n - 2].id; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return find("composerInput")->hasActiveFocus(); }));
+
+    // The Menu key opens it too; the arrows move through its entries and Enter replies.
+    press(Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return focusedMessageId() == messages[n - 1].id; }));
+    press(Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return focusedMessageId() == messages[n - 2].id; }));
+    press(Qt::Key_Menu);
+    ASSERT_TRUE(waitUntil([&] { return named(reply) != nullptr; }));
+    for (int i = 0; i < 8 && !highlighted(reply); ++i) {
+        press(Qt::Key_Down);
+        drainQueuedCalls();
+    }
+    ASSERT_TRUE(highlighted(reply));
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return !highlighted(reply); }));
+    press(Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return highlighted(reply); }));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& replying = chat(id)->state().replyingTo;
+        return replying && replying->id == messages[n - 2].id;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return find("composerInput")->hasActiveFocus(); }));
+    EXPECT_EQ(named(reply), nullptr);
     EXPECT_EQ(pointer.count, 0);
 }
 
