@@ -49,8 +49,10 @@ const QStringList& ConversationListVM::foldedNames() {
 }
 
 bool ConversationListVM::passes(const ConversationDto& c) const {
+    // No folding when nothing is searched: this runs for every hub event.
     return c.lastMessage &&
-           search_text::foldedContains(search_text::foldForSearch(c.name), m_foldedQuery);
+           (m_foldedQuery.isEmpty() ||
+            search_text::foldedContains(search_text::foldForSearch(c.name), m_foldedQuery));
 }
 
 ConversationListVM::Placement ConversationListVM::placementOf(const ConversationDto& c) const {

@@ -17,7 +17,7 @@ QString contentOf(const MessageDto& m) {
         case MessageType::Text:
             return m.content;
         case MessageType::System:
-            return m.senderName + QLatin1Char(' ') + m.content;
+            return m.preview();
         case MessageType::Image:
             if (m.isAlbum())
                 return withCaption(QStringLiteral("Album %1 ảnh").arg(m.attachments.size()));
