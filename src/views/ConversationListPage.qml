@@ -343,6 +343,14 @@ Page {
             function openCurrent() {
                 if (currentItem) currentItem.tapped()
             }
+            // The Menu key or Shift+F10 opens the current row's menu.
+            Keys.onPressed: (event) => {
+                if ((event.key === Qt.Key_Menu && event.modifiers === Qt.NoModifier)
+                        || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                    if (currentItem) currentItem.openMenuFromKeys()
+                    event.accepted = true
+                }
+            }
             Keys.onReturnPressed: openCurrent()
             Keys.onEnterPressed: openCurrent()
             Keys.onSpacePressed: openCurrent()
@@ -365,6 +373,9 @@ Page {
                 keyboardCurrent: ListView.isCurrentItem && ListView.view.activeFocus
                 onTapped: page.open(model.conversation)
                 onMoreTapped: (p) => menuRegion.openAt(p, page.menuFor(model.conversation))
+                function openMenuFromKeys() {
+                    menuRegion.openAt(mapToGlobal(width / 2, height / 2), page.menuFor(model.conversation))
+                }
                 ContextMenuTarget {
                     anchors.fill: parent
                     region: menuRegion

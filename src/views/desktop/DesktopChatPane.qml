@@ -211,7 +211,7 @@ Rectangle {
         if (list.currentItem) list.currentItem.forceActiveFocus(Qt.TabFocusReason)
     }
     // Keys of a focused message row: Up is the older one, Down the newer one, Menu or Shift+F10
-    // its menu, Escape back to the composer.
+    // its menu, "+" its reactions, Escape back to the composer.
     function listKeyPressed(event) {
         const plain = event.modifiers === Qt.NoModifier
         const row = list.currentItem
@@ -221,6 +221,8 @@ Rectangle {
                    || (event.modifiers === Qt.ShiftModifier && event.key === Qt.Key_F10)) {
             if (row && row.interactive && !(selection && selection.count > 0))
                 openMenu(row.message, row.menuPoint())
+        } else if (event.text === "+" && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+            if (row && !(selection && selection.count > 0)) row.openReactions()
         } else if (plain && event.key === Qt.Key_Escape && !(selection && selection.count > 0)) {
             if (searching && searchLoader.item) searchLoader.item.focusField()
             else if (composer.visible) composer.focusInput()

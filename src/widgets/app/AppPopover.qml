@@ -18,6 +18,8 @@ Item {
     // The panel's rectangle in overlay coordinates, fixed when it opened.
     property rect panelRect: Qt.rect(0, 0, 0, 0)
     readonly property alias panelItem: panel
+    // Who held the keys before the panel took them; they get them back when it closes.
+    property Item returnFocusTo: null
 
     implicitWidth: anchorBox.childrenRect.width
     implicitHeight: anchorBox.childrenRect.height
@@ -47,6 +49,7 @@ Item {
                               overlay.width, overlay.height)
         panel.x = panelRect.x - p.x
         panel.y = panelRect.y - p.y
+        returnFocusTo = popover.Window.activeFocusItem
         panel.open()
     }
     function close() { if (panel.visible) panel.close() }
@@ -68,6 +71,11 @@ Item {
         // With the keys inside, Escape closes it.
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        onClosed: {
+            const back = popover.returnFocusTo
+            popover.returnFocusTo = null
+            if (back && back.visible) back.forceActiveFocus()
+        }
 
         background: Item {
             Rectangle {
@@ -87,6 +95,7 @@ Item {
             }
         }
         contentItem: Loader {
+            focus: true
             sourceComponent: popover.content
             active: panel.visible
         }

@@ -30,6 +30,7 @@ Item {
     ListView.onPooled: if (bubble.actionsItem) bubble.actionsItem.closePicker()
 
     HoverHandler { id: slotHover }
+    function openReactions() { if (interactive && bubble.actionsItem) bubble.actionsItem.openPicker() }
     // Where a menu opened from the keyboard appears: over the bubble's first line.
     function menuPoint() {
         const x = isOwn ? width - 120 : 120
@@ -119,6 +120,7 @@ Item {
             objectName: "hoverActions"
             spacing: 2
             function closePicker() { picker.close() }
+            function openPicker() { picker.show() }
             opacity: slotHover.hovered || picker.open || slot.host.selectedKey !== "" ? 1 : 0
             visible: slot.host.selectedKey === ""
             HoverIconButton {

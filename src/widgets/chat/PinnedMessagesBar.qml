@@ -25,6 +25,10 @@ Rectangle {
         const body = m.imageUrl ? "Hình ảnh" : m.content
         return m.senderName + ": " + body
     }
+    function openMessage(m) {
+        expanded = false
+        openRequested(m)
+    }
 
     ListView {
         id: rows
@@ -41,6 +45,15 @@ Rectangle {
             required property int index
             width: rows.width
             height: bar.rowHeight
+            // Tab reaches each pinned message; Enter or Space opens it.
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Tin nhắn đã ghim: " + bar.previewOf(row.modelData)
+            Accessible.onPressAction: bar.openMessage(row.modelData)
+            Keys.onReturnPressed: bar.openMessage(row.modelData)
+            Keys.onEnterPressed: bar.openMessage(row.modelData)
+            Keys.onSpacePressed: bar.openMessage(row.modelData)
+            FocusRing { inset: 2; visible: row.activeFocus }
             HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
             Rectangle { anchors.fill: parent; color: rowHover.hovered ? "#F1F5F9" : "transparent" }
             TapHandler {
@@ -48,8 +61,7 @@ Rectangle {
                     // The copy and unpin buttons' taps are theirs alone.
                     const p = row.mapToItem(buttons, point.position.x, point.position.y)
                     if (buttons.contains(p)) return
-                    bar.expanded = false
-                    bar.openRequested(row.modelData)
+                    bar.openMessage(row.modelData)
                 }
             }
             AppIcon {
@@ -104,8 +116,14 @@ Rectangle {
                     }
                 }
                 Rectangle {
+                    id: unpin
                     objectName: "unpinButton"
                     visible: bar.canUnpin
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: bar.unpinRequested(row.modelData)
+                    Keys.onEnterPressed: bar.unpinRequested(row.modelData)
+                    Keys.onSpacePressed: bar.unpinRequested(row.modelData)
+                    FocusRing { radius: parent.radius + 2; visible: unpin.activeFocus }
                     width: unpinText.implicitWidth + 16
                     height: Theme.px(26)
                     radius: height / 2
@@ -154,6 +172,11 @@ Rectangle {
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: bar.expanded = !bar.expanded }
+        activeFocusOnTab: true
+        Keys.onReturnPressed: bar.expanded = !bar.expanded
+        Keys.onEnterPressed: bar.expanded = !bar.expanded
+        Keys.onSpacePressed: bar.expanded = !bar.expanded
+        FocusRing { inset: 1; visible: toggle.activeFocus }
         Accessible.role: Accessible.Button
         Accessible.name: bar.expanded ? "Thu gọn" : "Xem tất cả"
         Accessible.onPressAction: bar.expanded = !bar.expanded

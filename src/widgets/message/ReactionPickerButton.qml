@@ -49,6 +49,8 @@ AppPopover {
     content: Row {
         x: 6
         objectName: "reactionSlots"
+        // The keys start on the first slot; arrows move along, Enter or Space chooses.
+        focus: true
         Repeater {
             model: picker.slots
             delegate: Item {
@@ -58,26 +60,40 @@ AppPopover {
                 width: 42
                 height: 52
                 readonly property bool isEmoji: modelData.kind === "emoji"
-                Rectangle {
+                AbstractButton {
+                    id: emojiButton
                     visible: slot.isEmoji
+                    focus: slot.isEmoji && slot.index === 0
                     anchors.centerIn: parent
                     width: 36
                     height: 36
-                    radius: 18
-                    color: slot.isEmoji && slot.modelData.emoji === picker.currentReaction ? "#DBE9FF" : "transparent"
-                    Text {
-                        anchors.centerIn: parent
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Thả cảm xúc " + (slot.isEmoji ? slot.modelData.emoji : "")
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    onClicked: picker.choose(slot.modelData)
+                    background: Rectangle {
+                        radius: 18
+                        color: slot.isEmoji && slot.modelData.emoji === picker.currentReaction ? "#DBE9FF" : "transparent"
+                        FocusRing { radius: width / 2; visible: emojiButton.visualFocus }
+                    }
+                    contentItem: Text {
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
                         text: slot.isEmoji ? slot.modelData.emoji : ""
                         font.family: "Noto Color Emoji"
                         font.pixelSize: 24
-                        scale: slotHover.hovered ? 1.3 : 1
+                        scale: emojiButton.hovered ? 1.3 : 1
                         Behavior on scale { NumberAnimation { duration: 140; easing.type: Easing.OutBack } }
                     }
-                    HoverHandler { id: slotHover; cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: picker.choose(slot.modelData) }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
                 RoundIconButton {
                     visible: !slot.isEmoji
+                    focus: !slot.isEmoji && slot.index === 0
                     anchors.centerIn: parent
                     width: 32
                     height: 32
@@ -85,6 +101,10 @@ AppPopover {
                     iconName: slot.modelData.kind === "more" ? "more_horiz" : "close"
                     iconSize: 18
                     tooltip: slot.modelData.kind === "more" ? "Chọn cảm xúc khác" : "Gỡ cảm xúc"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                     onClicked: picker.choose(slot.modelData)
                 }
             }

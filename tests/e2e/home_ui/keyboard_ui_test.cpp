@@ -264,4 +264,47 @@ TEST_F(KeyboardUi, MessageRowsAreReachedMovedAndActedOnWithKeys) {
     EXPECT_EQ(pointer.count, 0);
 }
 
+TEST_F(KeyboardUi, ReactionsAndConversationMenusOpenFromKeys) {
+    const QString id = shownIds("directRows")[0];
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(openOn(id));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !chat(id)->state().isLoading && !chat(id)->state().messages.isEmpty(); }));
+    const MessageDto newest = chat(id)->state().messages.last();
+    ASSERT_FALSE(newest.myReaction().has_value());
+
+    // "+" on a focused row opens its reactions on the first one; Right and Enter choose the
+    // second; the keys come back to the row.
+    press(Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return focusedMessageId() == newest.id; }));
+    typeText(QStringLiteral("+"));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* picker = find("reactionSlots");
+        return picker && picker->isVisible() && window->activeFocusItem() &&
+               picker->isAncestorOf(window->activeFocusItem());
+    }));
+    press(Qt::Key_Right);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const MessageDto& m : chat(id)->state().messages)
+            if (m.id == newest.id) return m.myReaction() == QStringLiteral("\U0001F602");
+        return false;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return focusedMessageId() == newest.id; }));
+
+    // The Menu key on the conversation list opens the current row's menu; Escape gives the keys
+    // back to the list.
+    QQuickItem* list = nullptr;
+    for (QQuickItem* item : find("directRows")->findChildren<QQuickItem*>())
+        if (item->inherits("QQuickListView")) list = item;
+    ASSERT_TRUE(list);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    const QString remove = QStringLiteral("Xoá hội thoại");
+    press(Qt::Key_Menu);
+    ASSERT_TRUE(waitUntil([&] { return named(remove) != nullptr; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return named(remove) == nullptr && list->hasActiveFocus(); }));
+    EXPECT_EQ(pointer.count, 0);
+}
+
 }  // namespace
