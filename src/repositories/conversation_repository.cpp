@@ -7,6 +7,61 @@
 #include "services/session.h"
 #include "utils/log_categories.h"
 
+struct ConversationRepository::Mirror {
+    bool complete = false;
+    QHash<QString, std::pair<qsizetype, ConversationDto>> rows;
+};
+
+namespace {
+
+QString encoded(const ConversationDto& conversation) {
+    return QString::fromUtf8(QJsonDocument(conversation.toJson()).toJson(QJsonDocument::Compact));
+}
+
+// Brings the table to `list`: whole the first time, then record by record, so that one new
+// message among thousands of conversations re-encodes one record.
+void mirrorInto(SqlConnection& c, const QList<ConversationDto>& list,
+                ConversationRepository::Mirror& mirror) {
+    const QString upsert = QStringLiteral(
+        "insert or replace into conversations (id, position, json) values (?, ?, ?)");
+    if (!mirror.complete) {
+        mirror.rows.clear();
+        c.exec(QStringLiteral("delete from conversations"));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const ConversationDto& conversation = list.at(i);
+            c.exec(upsert, {conversation.id, qint64(i), encoded(conversation)});
+            mirror.rows.insert(conversation.id, {i, conversation});
+        }
+        mirror.complete = true;
+        return;
+    }
+    QSet<QString> kept;
+    kept.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const ConversationDto& conversation = list.at(i);
+        kept.insert(conversation.id);
+        auto row = mirror.rows.find(conversation.id);
+        if (row == mirror.rows.end() || !(row->second == conversation)) {
+            c.exec(upsert, {conversation.id, qint64(i), encoded(conversation)});
+            mirror.rows.insert(conversation.id, {i, conversation});
+        } else if (row->first != i) {
+            c.exec(QStringLiteral("update conversations set position = ? where id = ?"),
+                   {qint64(i), conversation.id});
+            row->first = i;
+        }
+    }
+    for (auto row = mirror.rows.begin(); row != mirror.rows.end();) {
+        if (kept.contains(row.key())) {
+            ++row;
+            continue;
+        }
+        c.exec(QStringLiteral("delete from conversations where id = ?"), {row.key()});
+        row = mirror.rows.erase(row);
+    }
+}
+
+}  // namespace
+
 ConversationRepository::ConversationRepository(ApiService& api, LocalDatabase& database,
                                                AppSession& session, QObject* parent)
     : QObject(parent), m_api(api), m_database(&database), m_session(&session) {
@@ -50,25 +105,28 @@ QCoro::Task<void> ConversationRepository::_write() {
     try {
         LocalDatabase::Handle db = co_await m_database->current();
         if (!db) co_return;
+        // A new database (another user, a reset) starts with a whole write.
+        if (!m_mirror || m_mirrorDatabase.lock() != db) {
+            m_mirror = std::make_shared<Mirror>();
+            m_mirrorDatabase = db;
+        }
         // The records are encoded on the database's thread: 500 of them cost the screen a
         // visible pause. The list is a copy, shared read-only.
-        std::function<void(SqlConnection&)> job = [list, removeOrphans](SqlConnection& c) {
-            c.transaction([&] {
-                c.exec(QStringLiteral("delete from conversations"));
-                for (qsizetype i = 0; i < list.size(); ++i) {
-                    const ConversationDto& conversation = list.at(i);
-                    c.exec(
-                        QStringLiteral(
-                            "insert into conversations (id, position, json) values (?, ?, ?)"),
-                        {conversation.id, qint64(i),
-                         QString::fromUtf8(
-                             QJsonDocument(conversation.toJson()).toJson(QJsonDocument::Compact))});
-                }
-                if (removeOrphans)
-                    c.exec(
-                        QStringLiteral("delete from messages where conversationId not in "
-                                       "(select id from conversations)"));
-            });
+        std::function<void(SqlConnection&)> job = [list, removeOrphans,
+                                                   mirror = m_mirror](SqlConnection& c) {
+            try {
+                c.transaction([&] {
+                    mirrorInto(c, list, *mirror);
+                    if (removeOrphans)
+                        c.exec(
+                            QStringLiteral("delete from messages where conversationId not in "
+                                           "(select id from conversations)"));
+                });
+            } catch (...) {
+                // Rolled back: what the mirror remembers is no longer what the table holds.
+                mirror->complete = false;
+                throw;
+            }
         };
         co_await db->run<void>(std::move(job));
         if (self) {

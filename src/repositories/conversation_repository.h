@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 #include "models/conversation_dto.h"
@@ -14,7 +15,8 @@ class ApiService;
 class AppSession;
 class LocalDatabase;
 
-// The conversation list from the server, mirrored whole into the cache at most once a second.
+// The conversation list from the server, mirrored into the cache at most once a second. After
+// the first whole write of a database, only the records that changed are encoded and written.
 class ConversationRepository : public QObject {
     Q_OBJECT
 
@@ -39,6 +41,9 @@ public:
     // Transactions written so far (diagnostics and tests).
     int writeCount() const { return m_writeCount; }
 
+    // What the database holds after the last write, touched only on the database's thread.
+    struct Mirror;
+
 private:
     QCoro::Task<void> _write();
     QCoro::Task<QList<ConversationDto>> _readCached();
@@ -52,6 +57,8 @@ private:
     int m_writeDelayMs = kWriteDelayMs;
     std::optional<QSet<QString>> m_lastIds;
     int m_writeCount = 0;
+    std::shared_ptr<Mirror> m_mirror;
+    std::weak_ptr<void> m_mirrorDatabase;
     std::optional<QCoro::Task<QList<ConversationDto>>> m_prefetch;
     QString m_prefetchOwner;
 };

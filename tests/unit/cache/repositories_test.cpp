@@ -220,6 +220,48 @@ TEST_F(RepositoryTest, ConversationListWritesOnceAndRemovesOrphans) {
     EXPECT_TRUE(await(database->hasCache()));
 }
 
+// After the first whole write only changed records are written: whatever the list does (a
+// record changed, moved, gone, new, the database changed under it), the cache reads it back.
+TEST_F(RepositoryTest, ConversationListChangesReadBackExactly) {
+    const auto named = [](const char* id, const char* name) {
+        ConversationDto c = conversation(id);
+        c.name = QString::fromUtf8(name);
+        return c;
+    };
+    const QList<QList<ConversationDto>> steps{
+        {named("c1", "Một"), named("c2", "Hai"), named("c3", "Ba")},
+        {named("c3", "Ba mới"), named("c1", "Một"), named("c2", "Hai")},
+        {named("c1", "Một"), named("c2", "Hai")},
+        {named("c4", "Bốn"), named("c1", "Một"), named("c2", "Hai đã đổi")},
+        {named("c4", "Bốn"), named("c1", "Một"), named("c2", "Hai đã đổi")},
+    };
+    const auto readBack = [&] {
+        QStringList out;
+        for (const ConversationDto& c : await(conversations->cached())) out << c.id + ":" + c.name;
+        return out;
+    };
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        conversations->save(steps[i]);
+        await(conversations->flush());
+        QStringList expected;
+        for (const ConversationDto& c : steps[i]) expected << c.id + ":" + c.name;
+        EXPECT_EQ(readBack(), expected) << "step " << i;
+    }
+
+    // Rows written behind the repository's back (another database file under the same user
+    // after a switch) are replaced by a whole write.
+    session->setIdentity(QStringLiteral("u-minh"), QString(), QString());
+    conversations->save({named("m1", "Của Minh")});
+    await(conversations->flush());
+    session->setIdentity(kUser, QString(), QString());
+    rows(QStringLiteral("insert into conversations (id, position, json) values ('x', 9, '{}')"));
+    conversations->save(steps.first());
+    await(conversations->flush());
+    QStringList expected;
+    for (const ConversationDto& c : steps.first()) expected << c.id + ":" + c.name;
+    EXPECT_EQ(readBack(), expected);
+}
+
 // A burst of hub messages is written as it comes, without waiting for the pause: the queue never
 // holds more than one batch of it.
 TEST_F(RepositoryTest, ABurstIsWrittenWithoutWaitingForThePause) {
