@@ -75,6 +75,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerMessageRoutes(state);
     registerUserRoutes(state);
     registerFileRoutes(state);
+    registerStorageRoutes(state);
     if (state.options.testControls) registerTestControlRoutes(state, *this);
     registerMessageMethods(*hub_, state);
     registerConversationMethods(*hub_, state);
@@ -298,6 +299,10 @@ QString DevServer::userIdOf(const QString& username) const {
 
 QStringList DevServer::onlineUserIds() const {
     return hub_->onlineUserIds();
+}
+
+void DevServer::setStorageQuota(const QString& userId, qint64 bytes) {
+    state_->storage.setQuota(userId, bytes);
 }
 
 int DevServer::hubConnectionCount(const QString& userId) const {

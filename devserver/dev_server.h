@@ -87,6 +87,8 @@ public:
     QString userIdOf(const QString& username) const;
     QStringList onlineUserIds() const;
     int hubConnectionCount(const QString& userId) const;
+    // The user's personal storage quota; uploads beyond it are refused.
+    void setStorageQuota(const QString& userId, qint64 bytes);
 
     // Adds a user to the directory (for tests that start from the empty seed); gives its id.
     QString addUser(const QString& username, const QString& displayName,

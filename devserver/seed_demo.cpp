@@ -417,6 +417,7 @@ void seedDemo(ServerState& state) {
         h.store(start.addDays(random.bounded(3)), now.addSecs(-random.bounded(20, 40) * 3600));
         settleReceipts(state, c, pair.first, pair.second == hung ? 1 : 0);
     }
+    seedStorageDemo(state, lan);
 }
 
 }  // namespace devserver

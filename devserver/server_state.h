@@ -7,6 +7,7 @@
 #include "dev_server.h"
 #include "router.h"
 #include "server_clock.h"
+#include "storage_store.h"
 #include "store.h"
 #include "tokens.h"
 
@@ -21,6 +22,7 @@ struct ServerState {
     DevServerOptions options;
     ServerClock clock;
     Store store{clock};
+    StorageStore storage{store};
     TokenService tokens;
     Router router;
     Hub* hub = nullptr;
@@ -41,6 +43,7 @@ void registerConversationRoutes(ServerState& state);
 void registerMessageRoutes(ServerState& state);
 void registerUserRoutes(ServerState& state);
 void registerFileRoutes(ServerState& state);
+void registerStorageRoutes(ServerState& state);
 void registerTestControlRoutes(ServerState& state, DevServer& server);
 
 // Files: uploads go to the data folder when there is one, otherwise they stay in memory.

@@ -146,6 +146,15 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
         state.tokens.revokeUser(userFrom(state, bodyObject(request)));
         return HttpResponse::noContent();
     });
+    r.post("test/storage/quota", Access::Public,
+           [&state, &server](const HttpRequest& request, const QString&) {
+               const QJsonObject body = bodyObject(request);
+               if (!body.value("quotaBytes").isDouble())
+                   throw HttpError{400, QStringLiteral("Field 'quotaBytes' must be a number")};
+               server.setStorageQuota(userFrom(state, body),
+                                      qint64(body.value("quotaBytes").toDouble()));
+               return HttpResponse::noContent();
+           });
 }
 
 }  // namespace devserver
