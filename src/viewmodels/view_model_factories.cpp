@@ -10,6 +10,7 @@
 #include "viewmodels/chat_vm.h"
 #include "viewmodels/client_core.h"
 #include "viewmodels/contacts_vm.h"
+#include "viewmodels/conversation_info_vm.h"
 #include "viewmodels/conversation_list_vm.h"
 #include "viewmodels/current_user_vm.h"
 #include "viewmodels/message_selection_vm.h"
@@ -57,6 +58,12 @@ void registerViewModels(ClientCore& core) {
         return new MessageSelectionVM([settings] {
             return settings ? settings->selectionLimit() : ChatSettingsDto::kDefaultSelectionLimit;
         });
+    });
+    r.setFactory<ConversationInfoVM>([&core](const QString& conversationId) -> ConversationInfoVM* {
+        ConversationListVM* list = core.conversationList();
+        if (!list) return nullptr;
+        return new ConversationInfoVM(conversationId, core.session(), core.api(), core.hub(),
+                                      *list);
     });
     r.setFactory<SelectedConversationVM>(
         [](const QString&) { return new SelectedConversationVM(); });
