@@ -7,7 +7,15 @@
 
 namespace devserver {
 
+// A second route of the same method and pattern replaces the first (tests stand in their own).
 void Router::add(const QByteArray& method, const QString& pattern, Access access, Handler handler) {
+    for (Route& route : routes_) {
+        if (route.method == method && route.pattern == pattern) {
+            route.access = access;
+            route.handler = std::move(handler);
+            return;
+        }
+    }
     routes_.append(
         Route{method, pattern, pattern.split(QLatin1Char('/')), access, std::move(handler)});
 }
