@@ -17,6 +17,13 @@ RoutePage {
     readonly property int tab: home ? home.tab : 0
     readonly property int inset: DesktopWindow.captionHeight
 
+    // After leaving or deleting a group from the information panel.
+    function closeAfterLeaving() {
+        if (home) home.infoPanelOpen = false
+        if (selectedRef.vm) selectedRef.vm.clear()
+    }
+    // The chat pane on screen, for the information panel's search.
+    property var chatPane: null
     // The open conversation: the selected id when the list knows it.
     property var openConversation: null
     function refreshOpenConversation() {
@@ -141,8 +148,10 @@ RoutePage {
                     if (page.home) page.home.openConversation(conversation.id)
                 }
             }
-            // The contacts, storage and profile columns are built by later issues.
-            PlaceholderColumn { heading: "DANH BẠ" }
+            ContactsPage {
+                openCallback: function(conversation) { page.openById(conversation.id) }
+            }
+            // The storage and profile columns are built by later issues.
             PlaceholderColumn { heading: "KHO CÁ NHÂN" }
             PlaceholderColumn { heading: "HỆ THỐNG" }
         }
@@ -180,6 +189,8 @@ RoutePage {
                     required property string modelData
                     anchors.fill: parent
                     Component.onCompleted: setSource(page.chatPaneUrl, { conversationId: modelData })
+                    onLoaded: page.chatPane = item
+                    Component.onDestruction: if (page.chatPane === item) page.chatPane = null
                     Binding { target: paneLoader.item; when: paneLoader.item !== null; property: "topInset"; value: page.inset }
                     Binding {
                         target: paneLoader.item
@@ -197,8 +208,8 @@ RoutePage {
                 }
             }
         }
-        // The information panel's slot; its content (conversation info, library) is built by a
-        // later issue and the chat pane's information button opens it.
+        // The information panel of the open conversation; the chat pane's information button
+        // opens it. It closes with the conversation.
         Rectangle {
             Layout.fillHeight: true
             Layout.preferredWidth: 1
@@ -212,10 +223,20 @@ RoutePage {
             visible: page.tab !== 2 && page.openConversation !== null && !!page.home
                      && page.home.infoPanelOpen
             color: Theme.surface
-            PlaceholderColumn {
-                anchors.fill: parent
-                anchors.topMargin: page.inset
-                heading: "THÔNG TIN"
+            // A string key, so that updates of the record keep the view: it follows them itself.
+            readonly property string infoId: visible ? page.selectedId : ""
+            Repeater {
+                model: infoPanel.infoId !== "" ? [infoPanel.infoId] : []
+                delegate: ConversationInfoView {
+                    required property string modelData
+                    anchors.fill: parent
+                    anchors.topMargin: page.inset
+                    conversationId: modelData
+                    searchCallback: function() { if (page.chatPane) page.chatPane.openSearch() }
+                    openConversationCallback: function(conversation) { page.openById(conversation.id) }
+                    // A page function: the view is often gone when it is called.
+                    closedCallback: page.closeAfterLeaving
+                }
             }
         }
     }

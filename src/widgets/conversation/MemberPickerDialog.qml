@@ -124,6 +124,7 @@ Dialog {
         spacing: 8
         TextField {
             id: nameField
+            Accessible.name: "Tên nhóm"
             visible: dialog.askGroupName
             width: parent.width
             placeholderText: "Tên nhóm"
@@ -133,6 +134,8 @@ Dialog {
             id: searchField
             width: parent.width
             placeholderText: "Tìm theo tên NV, phòng ban..."
+            Accessible.name: placeholderText
+            Keys.onDownPressed: listView.forceActiveFocus()
             onTextChanged: dialog.query = text.trim()
         }
         Flow {
@@ -174,10 +177,24 @@ Dialog {
                 anchors.fill: parent
                 clip: true
                 model: dialog.opened ? dialog.rows() : []
+                keyNavigationEnabled: true
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Danh sách người"
+                function tapCurrent() {
+                    const row = model[currentIndex]
+                    if (row && row.kind === "person") dialog.tap(row.person)
+                }
+                Keys.onReturnPressed: tapCurrent()
+                Keys.onEnterPressed: tapCurrent()
+                Keys.onSpacePressed: tapCurrent()
                 delegate: Loader {
                     required property var modelData
                     width: ListView.view.width
-                    sourceComponent: modelData.kind === "person" ? personRow : headingRow
+                    required property int index
+                    readonly property bool current: ListView.isCurrentItem && listView.activeFocus
+                    sourceComponent: modelData.kind === "person" ? personRow
+                                   : modelData.kind === "label" ? labelRow : groupRow
                     Component {
                         id: personRow
                         PickRow {
@@ -188,20 +205,31 @@ Dialog {
                                     ? AppContext.onlineUsers.isOnline(modelData.person.userId) : false
                             selected: dialog.isSelected(modelData.person.userId)
                             showCheck: !dialog.single
+                            current: parent ? parent.current : false
                             tapAction: function() { dialog.tap(modelData.person) }
                         }
                     }
                     Component {
-                        id: headingRow
+                        id: labelRow
                         Text {
                             text: modelData.text
                             topPadding: 10
                             bottomPadding: 4
-                            leftPadding: modelData.kind === "division" ? 16 : 8
-                            font.pixelSize: modelData.kind === "label" ? 11 : 13
+                            leftPadding: 8
+                            font.pixelSize: 11
                             font.bold: true
-                            font.letterSpacing: modelData.kind === "label" ? 0.8 : 0
-                            color: modelData.kind === "department" ? Theme.primary : Theme.textSecondary
+                            font.letterSpacing: 0.8
+                            color: Theme.textSecondary
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                    }
+                    Component {
+                        id: groupRow
+                        ContactGroupHeader {
+                            width: listView.width
+                            title: modelData.text
+                            department: modelData.kind === "department"
                         }
                     }
                 }
@@ -211,11 +239,10 @@ Dialog {
     }
     footer: DialogButtonBox {
         background: null
-        Button { text: "Hủy"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-        Button {
+        AppButton { text: "Hủy"; outlined: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        AppButton {
             visible: !dialog.single
             text: dialog.confirmLabel
-            highlighted: true
             onClicked: dialog.confirm()
         }
     }

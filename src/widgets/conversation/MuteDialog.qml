@@ -37,6 +37,7 @@ Dialog {
                 required property var modelData
                 width: dialog.availableWidth
                 height: 44
+                Accessible.name: modelData.label
                 contentItem: Row {
                     spacing: 12
                     AppIcon {

@@ -11,6 +11,8 @@ Item {
     property bool selected: false
     property bool showCheck: false
     property var tapAction: null
+    // The keyboard's place in the list.
+    property bool current: false
 
     implicitHeight: 56
     implicitWidth: 300
@@ -68,6 +70,12 @@ Item {
             }
         }
     }
+    FocusRing { visible: row.current; inset: 1 }
+    Accessible.role: showCheck ? Accessible.CheckBox : Accessible.Button
+    Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
+    Accessible.checkable: showCheck
+    Accessible.checked: selected
+    Accessible.onPressAction: if (tapAction) tapAction()
     HoverHandler { enabled: row.tapAction !== null; cursorShape: Qt.PointingHandCursor }
     TapHandler { enabled: row.tapAction !== null; onTapped: row.tapAction() }
 }
