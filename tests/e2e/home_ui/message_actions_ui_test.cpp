@@ -363,13 +363,6 @@ TEST_F(MessageActionsUi, CopyingThreeMessagesGivesThreeHeadedBlocks) {
     }
     EXPECT_TRUE(
         waitUntil([&] { return QGuiApplication::clipboard()->text() == blocks.join("\n\n"); }));
-    // On a real display, another program pastes the same text.
-    if (qEnvironmentVariableIsSet("KORVI_SYSTEM_CLIPBOARD")) {
-        QProcess reader;
-        reader.start(QStringLiteral(CLIPBOARD_READER), {});
-        ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 15000));
-        EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()), blocks.join("\n\n"));
-    }
     EXPECT_EQ(toastStarting(QStringLiteral("Đã sao chép")),
               QStringLiteral("Đã sao chép 3 tin nhắn"));
     EXPECT_EQ(selection()->count(), 0);

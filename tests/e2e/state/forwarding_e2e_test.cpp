@@ -5,6 +5,7 @@
 #include "two_clients_fixture.h"
 #include "viewmodels/conversation_picker_vm.h"
 #include "viewmodels/message_forwarding.h"
+#include "viewmodels/message_storage.h"
 
 using korvi::test::await;
 using korvi::test::waitUntil;
@@ -176,6 +177,28 @@ TEST_F(ForwardingE2E, EachKindArrivesAsItsOwnKindWithTheNoteWhereItBelongs) {
                       c.source.attachments.first().durationMs);
         }
     }
+}
+
+// A saved message leads back to its conversation, even from a list that has not loaded it yet.
+TEST_F(ForwardingE2E, ASavedMessageLeadsBackToItsConversation) {
+    const MessageDto words = text(QStringLiteral("Lưu để xem lại"));
+    const StorageItemDto item = await(a->core->api().saveMessageToStorage(words.id, std::nullopt));
+    EXPECT_EQ(item.content.value_or(QString()), words.content);
+    const MessageDto jump = message_storage::sourceMessageOf(item);
+    EXPECT_EQ(jump.id, words.id);
+    EXPECT_EQ(jump.conversationId, sourceId);
+
+    auto found = await(message_storage::findSourceConversation(a->list(), item));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, sourceId);
+    // minh.le's list is still empty: it is loaded quietly once, then the group is found.
+    ASSERT_TRUE(b->list().state().conversations.isEmpty());
+    StorageItemDto shared = item;
+    found = await(message_storage::findSourceConversation(b->list(), shared));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, sourceId);
+    shared.sourceConversationId = QStringLiteral("c-khong-co");
+    EXPECT_FALSE(await(message_storage::findSourceConversation(b->list(), shared)));
 }
 
 // The picker's state answers each step through the screen; here the test plays the screen and
