@@ -275,6 +275,13 @@ void DevServer::refuseHubConnections(int ms) {
     state_->refuseTimer.start();
 }
 
+void DevServer::refuseMessagesIn(const QString& conversationId, bool refused) {
+    if (refused)
+        state_->refusingConversations.insert(conversationId);
+    else
+        state_->refusingConversations.remove(conversationId);
+}
+
 int DevServer::pushEvent(const QString& userId, const QString& target,
                          const QJsonArray& arguments) {
     return hub_->pushToUser(userId, target, arguments);

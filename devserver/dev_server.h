@@ -79,6 +79,8 @@ public:
     // The user's open hub connections keep pinging but answer nothing (a new one is not stalled).
     int stallUser(const QString& userId, bool stalled = true);
     void refuseHubConnections(int ms);
+    // New messages and files sent to the conversation are refused until this is undone.
+    void refuseMessagesIn(const QString& conversationId, bool refused = true);
     // Closes the port and every open connection, HTTP and hub, for a while, as a restart would.
     void refuseConnections(int ms);
     int pushEvent(const QString& userId, const QString& target, const QJsonArray& arguments);

@@ -25,6 +25,8 @@ inline Conversation& groupOf(HubCall& call, const QString& conversationId) {
 inline Conversation& writableConversation(HubCall& call, const QString& conversationId) {
     Conversation& c = conversationOf(call, conversationId);
     if (c.isLocked) HubCall::refuse(QStringLiteral("Nhóm đã bị đóng, không thể gửi tin nhắn"));
+    if (call.state.refusingConversations.contains(c.id))
+        HubCall::refuse(QStringLiteral("Hội thoại đang tạm ngừng nhận tin nhắn"));
     return c;
 }
 

@@ -7,17 +7,16 @@
 
 namespace devserver {
 
-// A second route of the same method and pattern replaces the first (tests stand in their own).
+// A route added again for the same method and pattern replaces the earlier one, so that a test
+// can answer one of the server's routes itself.
 void Router::add(const QByteArray& method, const QString& pattern, Access access, Handler handler) {
-    for (Route& route : routes_) {
-        if (route.method == method && route.pattern == pattern) {
-            route.access = access;
-            route.handler = std::move(handler);
-            return;
-        }
+    Route route{method, pattern, pattern.split(QLatin1Char('/')), access, std::move(handler)};
+    for (Route& existing : routes_) {
+        if (existing.method != method || existing.pattern != pattern) continue;
+        existing = std::move(route);
+        return;
     }
-    routes_.append(
-        Route{method, pattern, pattern.split(QLatin1Char('/')), access, std::move(handler)});
+    routes_.append(std::move(route));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include "dev_server.h"
 #include "router.h"
@@ -33,6 +34,7 @@ struct ServerState {
     QHash<QString, int> requestCounts;
     QElapsedTimer refuseTimer;
     qint64 refuseHubForMs = 0;
+    QSet<QString> refusingConversations;  // new messages to these are refused
 
     QString requireUser(const HttpRequest& request) const;  // throws HttpError(401)
 };

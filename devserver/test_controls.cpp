@@ -117,6 +117,13 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
                server.refuseHubConnections(intField(bodyObject(request), "ms", 0));
                return HttpResponse::noContent();
            });
+    r.post("test/conversations/refuse", Access::Public,
+           [&server](const HttpRequest& request, const QString&) {
+               const QJsonObject body = bodyObject(request);
+               server.refuseMessagesIn(textField(body, "conversationId"),
+                                       body.value("refused").toBool(true));
+               return HttpResponse::noContent();
+           });
     r.post("test/refuse", Access::Public, [&server](const HttpRequest& request, const QString&) {
         // Answer first: the closing port takes this very connection with it.
         const int ms = intField(bodyObject(request), "ms", 0);

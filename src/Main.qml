@@ -34,7 +34,7 @@ ApplicationWindow {
         z: 101
     }
 
-    DialogHost { id: dialogHost }
+    DialogHost { id: dialogHost; objectName: "dialogHost" }
     // In the overlay with the dialogs and menus, above all of them.
     ToastHost { id: toastHost; parent: T.Overlay.overlay }
 

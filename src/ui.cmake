@@ -29,6 +29,7 @@ qt_add_qml_module(korvichat_ui
     platform/taskbar_badge.h platform/taskbar_badge.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
     app/message_info.h app/message_info.cpp
+    app/message_tools.h app/message_tools.cpp
     app/network_image_cache.h app/network_image_cache.cpp
     app/ui_text.h app/ui_text.cpp
     app/view_model_ref.h app/view_model_ref.cpp

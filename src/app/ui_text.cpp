@@ -11,6 +11,7 @@
 #include "app/app_context.h"
 #include "models/attachment_dto.h"
 #include "models/message_dto.h"
+#include "utils/file_kind.h"
 #include "utils/file_size.h"
 #include "utils/search_text.h"
 #include "viewmodels/spoken_text.h"
@@ -142,11 +143,7 @@ QString UiText::duration(qint64 ms) const {
 }
 
 bool UiText::isVideo(const QString& fileName, const QString& contentType) const {
-    static const QStringList kVideoExtensions{
-        QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"), QStringLiteral("webm"),
-        QStringLiteral("3gp"), QStringLiteral("mkv"), QStringLiteral("avi")};
-    return contentType.toLower().startsWith(QLatin1String("video/")) ||
-           kVideoExtensions.contains(extensionOf(fileName));
+    return isVideoFile(fileName, contentType);
 }
 
 QString UiText::thumbnailUrlOf(const QVariant& attachment) const {

@@ -27,6 +27,8 @@ ConversationListVM::ConversationListVM(AppSession& session, ApiService& api, Sig
                                [this](const MessageDeletedEvent& e) {
                                    onMessageDeleted(e.conversationId, e.messageId);
                                })
+                    << connect(&hub, &SignalRService::messageEdited, this,
+                               &ConversationListVM::onMessageEdited)
                     << connect(&hub, &SignalRService::conversationCreated, this,
                                &ConversationListVM::addOrUpdateConversation)
                     << connect(&hub, &SignalRService::addedToConversation, this,
@@ -210,6 +212,20 @@ void ConversationListVM::onMessageDeleted(const QString& conversationId, const Q
     if (!last || last->id != messageId) return;
     updateConversation(conversationId,
                        [](ConversationDto& c) { c.lastMessage = c.lastMessage->asDeleted(); });
+}
+
+// The row's preview follows an edit of its last message.
+void ConversationListVM::onMessageEdited(const MessageDto& message) {
+    const int i = indexOf(message.conversationId);
+    if (i < 0) return;
+    const auto& last = m_state.conversations[i].lastMessage;
+    if (!last || last->id != message.id || last->isDeleted) return;
+    updateConversation(message.conversationId, [&message](ConversationDto& c) {
+        MessageDto edited = *c.lastMessage;
+        edited.content = message.content;
+        edited.isEdited = true;
+        c.lastMessage = edited;
+    });
 }
 
 void ConversationListVM::addOrUpdateConversation(const ConversationDto& conversation) {

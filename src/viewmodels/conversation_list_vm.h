@@ -148,6 +148,7 @@ private:
     QCoro::Task<void> loadCache();
     void onMessageReceived(const MessageDto& message);
     void onMessageDeleted(const QString& conversationId, const QString& messageId);
+    void onMessageEdited(const MessageDto& message);
     void onLockChanged(const QString& conversationId, bool locked);
     int indexOf(const QString& id) const;
 

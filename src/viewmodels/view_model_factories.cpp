@@ -12,6 +12,7 @@
 #include "viewmodels/contacts_vm.h"
 #include "viewmodels/conversation_info_vm.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/conversation_picker_vm.h"
 #include "viewmodels/current_user_vm.h"
 #include "viewmodels/message_selection_vm.h"
 #include "viewmodels/notification_settings_vm.h"
@@ -68,6 +69,12 @@ void registerViewModels(ClientCore& core) {
     r.setFactory<SelectedConversationVM>(
         [](const QString&) { return new SelectedConversationVM(); });
     r.setFactory<RevealMessageVM>([](const QString&) { return new RevealMessageVM(); });
+    // Keyed by the opening of the dialog, so that each opening starts afresh.
+    r.setFactory<ConversationPickerVM>([&core](const QString&) -> ConversationPickerVM* {
+        ConversationListVM* list = core.conversationList();
+        if (!list) return nullptr;
+        return new ConversationPickerVM(core.session(), core.api(), core.hub(), *list);
+    });
     r.setFactory<ChatVM>([&core](const QString& conversationId) -> ChatVM* {
         ConversationListVM* list = core.conversationList();
         if (!list) return nullptr;

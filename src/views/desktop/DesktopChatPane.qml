@@ -486,6 +486,7 @@ Rectangle {
 
         ContextMenuRegion {
             id: menuRegion
+            objectName: "chatMenuRegion"
             anchors.fill: parent
             visible: !!pane.conversation
 

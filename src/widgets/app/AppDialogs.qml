@@ -44,6 +44,23 @@ QtObject {
         return answer
     }
 
+    // The forward picker: sendStep(conversationId, note) answers (through then) whether sending
+    // there succeeded. Settles true after a send in which every target succeeded (with the
+    // success toast while options.isOpen() holds), false when the dialog was closed.
+    function showForwardPicker(currentConversationId, sendStep, preview, options) {
+        const answer = _answer()
+        if (!host) { answer.settle(false); return answer }
+        const isOpen = options && options.isOpen ? options.isOpen : function() { return true }
+        host.forwardPicker(currentConversationId || "", sendStep, preview, function(sent) {
+            if (!sent) { answer.settle(false); return }
+            if (isOpen())
+                AppToast.show(sent.length === 1 ? "Đã chuyển tiếp tới " + sent[0].name
+                                                : "Đã chuyển tiếp tới " + sent.length + " hội thoại")
+            answer.settle(true)
+        })
+        return answer
+    }
+
     // "Chi tiết tin nhắn" for a message; own decides the readers section.
     function showMessageDetails(message, own, options) {
         if (!host) return null

@@ -36,6 +36,18 @@ Item {
         dialog.closed.connect(function() { if (!answered) done("") })
         return dialog
     }
+    // done(list of {id, name}) after a send that reached every target, done(null) when closed.
+    property int pickerOpenings: 0
+    function forwardPicker(currentConversationId, sendStep, preview, done) {
+        pickerOpenings += 1
+        const dialog = openOwned(component("ConversationPicker.qml"), {
+            title: "Chuyển tiếp", preview: preview, currentConversationId: currentConversationId,
+            sendStep: sendStep, pickerKey: "picker-" + pickerOpenings })
+        let answered = false
+        dialog.done.connect(function(sent) { answered = true; done(sent) })
+        dialog.closed.connect(function() { if (!answered) done(null) })
+        return dialog
+    }
     function openOwned(component, props) {
         const dialog = component.createObject(host, props)
         dialog.closed.connect(function() {

@@ -1,9 +1,9 @@
 import QtQuick
 import KorviChat
 
-// The message menu and the selection actions of one open conversation. Forwarding and saving to
-// personal storage join these lists with the forward picker and the storage screens, which are
-// built separately.
+// The message menu and the selection actions of one open conversation, and what they do:
+// reply, copy, forward (through the forward picker), save to personal storage, pin, select,
+// details, edit and delete.
 QtObject {
     id: actions
     property var chat
@@ -32,6 +32,10 @@ QtObject {
         if (!locked) entries.push({ icon: "reply", label: "Trả lời", action: () => actions.reply(m) })
         const copy = copyTextOf(m)
         if (copy !== "") entries.push({ icon: "content_copy", label: "Sao chép", action: () => UiText.copyText(copy) })
+        if (m.type !== ModelEnums.MessageType.Poll)
+            entries.push({ icon: "forward", label: "Chuyển tiếp", action: () => actions.forwardOne(m) })
+        if (MessageTools.canSaveToStorage(m))
+            entries.push({ icon: "rail_storage", label: "Lưu vào kho", action: () => actions.saveToStorage(m) })
         if (!locked) {
             const pinned = chat.isPinned(m)
             entries.push({ icon: pinned ? "push_pin" : "pin", label: pinned ? "Bỏ ghim" : "Ghim",
@@ -82,12 +86,70 @@ QtObject {
         else if (list.some(m => !isOwn(m))) reason = "Chỉ xoá được tin nhắn của bạn"
         else if (chatSettings && list.some(m => !chatSettings.canDelete(m)))
             reason = "Chỉ xoá được tin nhắn gửi trong " + chatSettings.deleteTimeLimitMinutes + " phút"
+        const hasPoll = list.some(m => m.type === ModelEnums.MessageType.Poll)
         return [
             { icon: "content_copy", label: "Sao chép", enabled: true,
               action: () => { actions.selection.clear(); actions.copyMessages(list, true) } },
+            { icon: "forward", label: "Chuyển tiếp", enabled: !hasPoll,
+              reason: hasPoll ? "Không chuyển tiếp được bình chọn" : "",
+              action: () => actions.forwardMany(list) },
+            { icon: "rail_storage", label: "Lưu vào kho",
+              enabled: list.length > 0 && list.every(m => MessageTools.canSaveToStorage(m)),
+              action: () => actions.saveMany(list) },
             { icon: "delete_outline", label: "Xoá", danger: true, enabled: reason === "", reason: reason,
               action: () => actions.deleteMany(list) }
         ]
+    }
+
+    // ---------------------------------------------------------------- forwarding
+    function conversationId() { return chat ? chat.conversationId : "" }
+
+    // Files go with the note as caption; anything else is re-sent and the note follows.
+    function forwardOne(m) {
+        AppDialogs.showForwardPicker(conversationId(),
+                                     (target, note) => MessageTools.forwardMessage(m, target, note),
+                                     MessageTools.previewOfMessages([m]), { isOpen: actions.isOpen })
+    }
+    // Every message in order without the note, stopping at the first failure; the note last.
+    function forwardMany(list) {
+        AppDialogs.showForwardPicker(conversationId(),
+                                     (target, note) => MessageTools.forwardMessages(list, target, note),
+                                     MessageTools.previewOfSelection(list), { isOpen: actions.isOpen })
+            .then(function(sent) {
+                if (sent && actions.isOpen() && actions.selection) actions.selection.clear()
+            })
+    }
+
+    // ---------------------------------------------------------------- personal storage
+    function confirmStorageSave() {
+        return AppDialogs.showAppConfirm("Lưu", "Lưu vào kho cá nhân?")
+    }
+    // One message, or one attachment of it (attachmentId), after asking for pictures and videos.
+    function saveToStorage(m, attachmentId) {
+        const run = function() {
+            if (!actions.isOpen()) return
+            MessageTools.saveToStorage([m], attachmentId === undefined ? null : attachmentId).then(function(result) {
+                if (!actions.isOpen()) return
+                if (result.ok) AppToast.show("Đã lưu vào kho cá nhân")
+                else AppToast.show(result.error, { error: true })
+            })
+        }
+        if (!MessageTools.confirmsStorageSave(m, attachmentId === undefined ? null : attachmentId)) { run(); return }
+        confirmStorageSave().then(function(yes) { if (yes) run() })
+    }
+    // Asks once when any of them needs it, then saves them in order up to the first failure.
+    function saveMany(list) {
+        const run = function() {
+            if (!actions.isOpen()) return
+            if (actions.selection) actions.selection.clear()
+            MessageTools.saveToStorage(list, null).then(function(result) {
+                if (!actions.isOpen()) return
+                if (result.ok) AppToast.show(result.savedManyText)
+                else AppToast.show(result.error, { error: true })
+            })
+        }
+        if (!list.some(m => MessageTools.confirmsStorageSave(m, null))) { run(); return }
+        confirmStorageSave().then(function(yes) { if (yes) run() })
     }
 
     function deleteMany(list) {

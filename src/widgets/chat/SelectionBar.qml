@@ -84,9 +84,19 @@ Rectangle {
                             font.pixelSize: 13
                         }
                     }
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.description: modelData.reason || ""
+                    Keys.onPressed: (event) => {
+                        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) return
+                        event.accepted = true
+                        if (pill.enabledNow) pill.modelData.action()
+                    }
+                    FocusRing { radius: parent.radius; visible: pill.activeFocus }
                     HoverHandler { id: pillHover; cursorShape: pill.enabledNow ? Qt.PointingHandCursor : Qt.ArrowCursor }
                     TapHandler { enabled: pill.enabledNow; onTapped: pill.modelData.action() }
-                    ToolTip.visible: !enabledNow && !!modelData.reason && pillHover.hovered
+                    ToolTip.visible: !enabledNow && !!modelData.reason && (pillHover.hovered || activeFocus)
                     ToolTip.delay: Theme.tooltipDelay
                     ToolTip.text: modelData.reason || ""
                 }

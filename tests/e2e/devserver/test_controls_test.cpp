@@ -200,6 +200,30 @@ TEST_F(TestControlsTest, PushAnyEventToAUser) {
     EXPECT_TRUE(b->events("Whatever").isEmpty());
 }
 
+// A refusing conversation turns new messages and files away; others carry on; undone on request.
+TEST_F(TestControlsTest, ARefusingConversationTurnsMessagesAwayUntilUndone) {
+    auto a = connect(lan);
+    const QString direct = directLanMinh(lan);
+    auto text = [&](const QString& content) {
+        return a->invoke(
+            "SendMessage",
+            {QJsonObject{{"conversationId", direct}, {"content", content}, {"type", 0}}});
+    };
+    EXPECT_EQ(http->post("test/conversations/refuse", {{"conversationId", direct}}).status, 204);
+    EXPECT_EQ(text("Bị từ chối").value("error").toString(),
+              QStringLiteral("An unexpected error occurred invoking 'SendMessage' on the server. "
+                             "HubException: Hội thoại đang tạm ngừng nhận tin nhắn"));
+    const QJsonObject file{{"id", "f-1"},
+                           {"fileName", "a.txt"},
+                           {"contentType", "text/plain"},
+                           {"url", "api/files/f-1"},
+                           {"fileSize", 3}};
+    EXPECT_TRUE(a->invoke("NotifyFileUploaded", {direct, file}).contains("error"));
+
+    server->refuseMessagesIn(direct, false);
+    EXPECT_FALSE(text("Được nhận").contains("error"));
+}
+
 TEST(TestControlsOff, RoutesAbsentWithoutTheFlag) {
     DevServer server(DevServerOptions{});
     ASSERT_TRUE(server.start());

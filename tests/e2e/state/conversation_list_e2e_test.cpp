@@ -68,6 +68,44 @@ TEST_F(ConversationListE2E, BothListsFollowMessagesAndAgreeWithTheServer) {
     EXPECT_TRUE(agreesWithServer(*b));
 }
 
+// An edit of the last message reaches both rows; an edit of an older one leaves them alone.
+TEST_F(ConversationListE2E, EditingTheLastMessageUpdatesBothRows) {
+    ASSERT_TRUE(loadList(*a));
+    ASSERT_TRUE(loadList(*b));
+    send(*a, directId, QStringLiteral("Bản nháp đầu"));
+    send(*a, directId, QStringLiteral("Tin cuối cần sửa"));
+    auto lastOf = [&](TestClient& c) {
+        const auto conversation = c.list().find(directId);
+        return conversation && conversation->lastMessage ? *conversation->lastMessage
+                                                         : MessageDto{};
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return lastOf(*a).content == QStringLiteral("Tin cuối cần sửa") &&
+               lastOf(*b).content == QStringLiteral("Tin cuối cần sửa");
+    }));
+    const MessageDto last = lastOf(*a);
+    QString older;
+    for (const auto& m : await(a->core->api().getMessages(directId)))
+        if (m.content == QStringLiteral("Bản nháp đầu")) older = m.id;
+    ASSERT_FALSE(older.isEmpty());
+
+    ASSERT_TRUE(await(a->core->hub().editMessage(
+        EditMessageRequest{older, directId, QStringLiteral("Bản nháp đã sửa")})));
+    ASSERT_TRUE(await(a->core->hub().editMessage(
+        EditMessageRequest{last.id, directId, QStringLiteral("Tin cuối đã sửa")})));
+    for (TestClient* c : {a.get(), b.get()}) {
+        EXPECT_TRUE(
+            waitUntil([&] { return lastOf(*c).content == QStringLiteral("Tin cuối đã sửa"); }));
+        EXPECT_TRUE(lastOf(*c).isEdited);
+        EXPECT_EQ(lastOf(*c).id, last.id);
+    }
+    // The server's list says the same.
+    for (const ConversationDto& c : await(a->core->api().getConversations()))
+        if (c.id == directId) {
+            EXPECT_EQ(c.lastMessage->content, QStringLiteral("Tin cuối đã sửa"));
+        }
+}
+
 // A group made by one member appears in the other's list at once, shown once it has a message.
 TEST_F(ConversationListE2E, NewGroupReachesBothListsAndShowsWithItsFirstMessage) {
     ASSERT_TRUE(loadList(*a));

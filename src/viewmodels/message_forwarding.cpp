@@ -1,0 +1,53 @@
+#include "viewmodels/message_forwarding.h"
+
+#include "models/message_requests.h"
+#include "services/signalr_service.h"
+
+namespace message_forwarding {
+
+namespace {
+
+QCoro::Task<bool> sendNote(SignalRService& hub, QString targetId, QString note) {
+    if (note.isEmpty()) co_return true;
+    const bool ok = co_await hub.sendMessage(SendMessageRequest::text(targetId, note));
+    co_return ok;
+}
+
+SendMessageRequest resent(const MessageDto& m, const QString& targetId) {
+    if (m.contactCard)
+        return SendMessageRequest::contact(targetId, m.contactCard->displayName,
+                                           m.contactCard->userId);
+    if (m.location) return SendMessageRequest::location(targetId, *m.location);
+    return SendMessageRequest::text(targetId, m.content);
+}
+
+}  // namespace
+
+QCoro::Task<bool> forwardMessage(SignalRService& hub, MessageDto message, QString targetId,
+                                 QString note) {
+    if (!message.attachments.isEmpty() && !message.attachments.first().durationMs) {
+        const std::optional<QString> caption = note.isEmpty() ? message.caption : note;
+        const bool ok = co_await hub.notifyFilesUploaded(targetId, message.attachments, caption);
+        co_return ok;
+    }
+    bool ok = false;
+    if (message.attachments.isEmpty())
+        ok = co_await hub.sendMessage(resent(message, targetId));
+    else
+        ok = co_await hub.notifyFileUploaded(targetId, message.attachments.first());
+    if (!ok) co_return false;
+    const bool noted = co_await sendNote(hub, targetId, note);
+    co_return noted;
+}
+
+QCoro::Task<bool> forwardMessages(SignalRService& hub, QList<MessageDto> messages, QString targetId,
+                                  QString note) {
+    for (const MessageDto& m : messages) {
+        const bool ok = co_await forwardMessage(hub, m, targetId, QString());
+        if (!ok) co_return false;
+    }
+    const bool noted = co_await sendNote(hub, targetId, note);
+    co_return noted;
+}
+
+}  // namespace message_forwarding
