@@ -46,6 +46,8 @@ public:
     void post(const QString& pattern, Access access, Handler handler) {
         add("POST", pattern, access, std::move(handler));
     }
+    // A route found before every route added so far (tests that answer a route themselves).
+    void addFirst(const QByteArray& method, const QString& pattern, Access access, Handler handler);
     Match find(const QByteArray& method, const QString& path) const;
     // The route pattern a path belongs to, whatever the method ("" when none).
     QString patternOf(const QString& path) const;

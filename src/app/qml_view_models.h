@@ -24,6 +24,9 @@
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
+#include "viewmodels/storage_items_model.h"
+#include "viewmodels/storage_overview_vm.h"
+#include "viewmodels/storage_vm.h"
 #include "viewmodels/view_model_registry.h"
 
 // View models reach QML as types it can name but never create: screens get them from AppContext.
@@ -54,6 +57,9 @@ KORVI_QML_VIEW_MODEL(RevealMessageVM)
 KORVI_QML_VIEW_MODEL(DesktopHomeVM)
 KORVI_QML_VIEW_MODEL(ChatVM)
 KORVI_QML_VIEW_MODEL(ChatMessagesModel)
+KORVI_QML_VIEW_MODEL(StorageVM)
+KORVI_QML_VIEW_MODEL(StorageItemsModel)
+KORVI_QML_VIEW_MODEL(StorageOverviewVM)
 
 #undef KORVI_QML_VIEW_MODEL
 

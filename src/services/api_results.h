@@ -57,4 +57,9 @@ struct StorageFilter {
     bool trash = false;
 
     void addTo(QUrlQuery& query) const;
+    // Something narrows the list; the trash flag does not count.
+    bool hasConditions() const {
+        return !query.trimmed().isEmpty() || !types.isEmpty() || !tags.isEmpty() || from || to;
+    }
+    bool operator==(const StorageFilter&) const = default;
 };

@@ -20,6 +20,8 @@
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
+#include "viewmodels/storage_overview_vm.h"
+#include "viewmodels/storage_vm.h"
 
 // One line per view model kind; the registry calls these on first use. Keyed kinds take the
 // conversation id; the others are made once (key "").
@@ -75,6 +77,14 @@ void registerViewModels(ClientCore& core) {
         if (!list) return nullptr;
         return new ConversationPickerVM(core.session(), core.api(), core.hub(), *list);
     });
+    r.setFactory<StorageVM>([&core](const QString&) {
+        // The storage screens keep their item selection under the empty key.
+        return new StorageVM(core.session(), core.api(), core.hub(), [&core] {
+            if (auto* selection = core.viewModels().find<MessageSelectionVM>()) selection->clear();
+        });
+    });
+    r.setFactory<StorageOverviewVM>(
+        [&core](const QString&) { return new StorageOverviewVM(core.api(), core.hub()); });
     r.setFactory<ChatVM>([&core](const QString& conversationId) -> ChatVM* {
         ConversationListVM* list = core.conversationList();
         if (!list) return nullptr;

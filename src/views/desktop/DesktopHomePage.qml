@@ -50,6 +50,17 @@ RoutePage {
         }
     }
 
+    // The chat message a storage item was saved from: its conversation, brought into view.
+    ViewModelRef { id: revealRef; kind: "RevealMessageVM"; key: page.revealConversationId }
+    property string revealConversationId: ""
+    function showStorageSource(conversationId, message) {
+        if (!home || !conversationId) return
+        home.tab = 0
+        revealConversationId = conversationId
+        if (revealRef.vm) revealRef.vm.set(message)
+        openById(conversationId)
+    }
+
     // ---------------------------------------------------------------- keys
     // Opens a conversation as a click on its row does.
     function openById(id) {
@@ -151,8 +162,12 @@ RoutePage {
             ContactsPage {
                 openCallback: function(conversation) { page.openById(conversation.id) }
             }
-            // The storage and profile columns are built by later issues.
-            PlaceholderColumn { heading: "KHO CÁ NHÂN" }
+            // The storage column and pane hold the storage view models only once visited.
+            Loader {
+                active: !!page.home && page.home.storageVisited
+                sourceComponent: StorageSidebar {}
+            }
+            // The profile column is built by a later issue.
             PlaceholderColumn { heading: "HỆ THỐNG" }
         }
         }
@@ -174,6 +189,18 @@ RoutePage {
                     width: 180
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: 360
+                }
+            }
+
+            Loader {
+                id: storagePane
+                anchors.fill: parent
+                active: !!page.home && page.home.storageVisited
+                visible: page.tab === 2
+                sourceComponent: DesktopStoragePane {
+                    active: page.tab === 2
+                    topInset: page.inset
+                    showSource: function(conversationId, message) { page.showStorageSource(conversationId, message) }
                 }
             }
 

@@ -1,5 +1,5 @@
-// Personal storage and library operations. The development server does not serve these routes
-// yet, so the test answers them itself and reads what the client sent.
+// Personal storage and library operations. The test answers the routes itself, with the answers
+// each case needs, and reads what the client sent.
 #include <QTimeZone>
 #include <functional>
 

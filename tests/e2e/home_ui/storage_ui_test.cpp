@@ -1,0 +1,85 @@
+// The personal storage screens in the real window: the sidebar's filters, the timeline, the
+// composer and the trash, driven by keys.
+#include "home_window_fixture.h"
+#include "viewmodels/storage_vm.h"
+
+namespace {
+
+class StorageUi : public HomeUi {
+protected:
+    void openStorage() {
+        QObject* home = client->context()->viewModels()->find(QStringLiteral("DesktopHomeVM"));
+        ASSERT_TRUE(home);
+        home->setProperty("tab", 2);
+        ASSERT_TRUE(waitUntil([&] { return find("storageItems") && storageRows() > 0; }, 10000));
+    }
+    // Activates a control from the keyboard, as a user tabbing to it would.
+    void press(QQuickItem* item) {
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+    int storageRows() const {
+        QQuickItem* list = find("storageItems");
+        return list && list->isVisible() ? list->property("count").toInt() : 0;
+    }
+    StorageVM* vm() const {
+        return qobject_cast<StorageVM*>(
+            client->context()->viewModels()->find(QStringLiteral("StorageVM")));
+    }
+    // Waits for the list to settle on the server's answer for the current filter.
+    bool listsWhatTheServerHolds() const {
+        return waitUntil([&] {
+            StorageVM* s = vm();
+            if (!s || s->isLoading()) return false;
+            const StoragePage page =
+                await(client->context()->api()->getStorageItems(s->state().filter));
+            return storageRows() == page.items.size();
+        });
+    }
+};
+
+TEST_F(StorageUi, FiltersComposerAndTrashWorkFromTheWindow) {
+    openStorage();
+    EXPECT_TRUE(named(QStringLiteral("KHO CÁ NHÂN")));
+    const int all = storageRows();
+    EXPECT_EQ(all, 5);
+
+    // A tag chip of the sidebar filters the timeline; "Bỏ lọc" appears and clears it.
+    QQuickItem* tag = named(QStringLiteral("Tag công-việc, 2 mục"));
+    ASSERT_TRUE(tag);
+    press(tag);
+    ASSERT_TRUE(waitUntil([&] { return storageRows() == 2; }));
+    EXPECT_TRUE(listsWhatTheServerHolds());
+    QQuickItem* documents = named(QStringLiteral("Tài liệu"));
+    ASSERT_TRUE(documents);
+    press(documents);
+    ASSERT_TRUE(waitUntil([&] { return vm()->state().filter.types.size() == 4; }));
+    EXPECT_TRUE(waitUntil([&] { return find("storageEmpty")->isVisible(); }));
+    QQuickItem* clear = find("clearFilters");
+    ASSERT_TRUE(clear && clear->isVisible());
+    press(clear);
+    ASSERT_TRUE(waitUntil([&] { return storageRows() == all; }));
+    EXPECT_FALSE(clear->isVisible());
+
+    // A note typed in the composer and sent with Enter is saved and shown at the bottom.
+    QQuickItem* note = find("storageNote");
+    ASSERT_TRUE(note);
+    note->forceActiveFocus();
+    note->setProperty("text", QStringLiteral("Ghi chú từ bàn phím"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return storageRows() == all + 1; }));
+    EXPECT_EQ(vm()->state().items.last().content,
+              std::optional<QString>(QStringLiteral("Ghi chú từ bàn phím")));
+    EXPECT_TRUE(note->property("text").toString().isEmpty());
+
+    // The trash entry shows the empty trash, and the way back returns to the items.
+    press(named(QStringLiteral("Thùng rác")));
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("THÙNG RÁC")) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return find("storageEmpty")->isVisible(); }));
+    QQuickItem* back = find("backToStorage");
+    ASSERT_TRUE(back);
+    press(back);
+    ASSERT_TRUE(waitUntil([&] { return storageRows() == all + 1; }));
+}
+
+}  // namespace
