@@ -75,6 +75,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerMessageRoutes(state);
     registerUserRoutes(state);
     registerFileRoutes(state);
+    registerUploadRoutes(state);
     if (state.options.testControls) registerTestControlRoutes(state, *this);
     registerMessageMethods(*hub_, state);
     registerConversationMethods(*hub_, state);

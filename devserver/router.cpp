@@ -12,6 +12,12 @@ void Router::add(const QByteArray& method, const QString& pattern, Access access
         Route{method, pattern, pattern.split(QLatin1Char('/')), access, std::move(handler)});
 }
 
+void Router::addFirst(const QByteArray& method, const QString& pattern, Access access,
+                      Handler handler) {
+    routes_.prepend(
+        Route{method, pattern, pattern.split(QLatin1Char('/')), access, std::move(handler)});
+}
+
 namespace {
 
 bool matches(const QStringList& segments, const QStringList& parts,

@@ -40,6 +40,8 @@ public:
     };
 
     void add(const QByteArray& method, const QString& pattern, Access access, Handler handler);
+    // Like add, but ahead of every route already there (tests that answer a route themselves).
+    void addFirst(const QByteArray& method, const QString& pattern, Access access, Handler handler);
     void get(const QString& pattern, Access access, Handler handler) {
         add("GET", pattern, access, std::move(handler));
     }

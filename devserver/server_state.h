@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <memory>
 
 #include "dev_server.h"
 #include "router.h"
@@ -13,6 +14,7 @@
 namespace devserver {
 
 class Hub;
+struct UploadSession;
 
 // Everything the route and hub method handlers share.
 struct ServerState {
@@ -24,7 +26,8 @@ struct ServerState {
     TokenService tokens;
     Router router;
     Hub* hub = nullptr;
-    QString baseUrl;  // "http://host:port/"
+    QString baseUrl;                                         // "http://host:port/"
+    QHash<QString, std::shared_ptr<UploadSession>> uploads;  // chunked uploads by id
 
     // Test control state.
     QList<ForcedRoute> forced;
@@ -41,12 +44,15 @@ void registerConversationRoutes(ServerState& state);
 void registerMessageRoutes(ServerState& state);
 void registerUserRoutes(ServerState& state);
 void registerFileRoutes(ServerState& state);
+void registerUploadRoutes(ServerState& state);
 void registerTestControlRoutes(ServerState& state, DevServer& server);
 
 // Files: uploads go to the data folder when there is one, otherwise they stay in memory.
 StoredFile& saveUpload(ServerState& state, StoredFile file);
 QByteArray fileContent(const StoredFile& file);  // throws HttpError(500) when unreadable
 HttpResponse servePicture(ServerState& state, const QString& fileId);
+// The conversation when `userId` is one of its members; throws HttpError(404/403) otherwise.
+Conversation& memberConversation(ServerState& state, const QString& id, const QString& userId);
 
 // Seeds.
 void seedDemo(ServerState& state);

@@ -9,8 +9,9 @@
 #include "server_state.h"
 #include "test_support.h"
 
-// Routes the development server does not serve yet, answered by the test: each keeps the
-// requests it received so the test can read their query, body and form.
+// Routes answered by the test instead of the development server (which may not serve them yet,
+// or serves them with answers a test wants to choose): each keeps the requests it received so
+// the test can read their query, body and form.
 struct RouteSpy {
     QList<devserver::HttpRequest> requests;
     devserver::HttpResponse answer;
@@ -29,17 +30,17 @@ public:
         signIn();
     }
 
-    // A route with a literal path wins over the server's own parameterised routes.
+    // Ahead of the server's own routes, literal or parameterised.
     std::shared_ptr<RouteSpy> spy(const QByteArray& method, const QString& path,
                                   const QByteArray& answerJson = {}) {
         auto s = std::make_shared<RouteSpy>();
         s->answer = answerJson.isEmpty() ? devserver::HttpResponse::noContent()
                                          : devserver::HttpResponse::json(answerJson);
-        server->state().router.add(method, path, devserver::Access::User,
-                                   [s](const devserver::HttpRequest& request, const QString&) {
-                                       s->requests.append(request);
-                                       return s->answer;
-                                   });
+        server->state().router.addFirst(method, path, devserver::Access::User,
+                                        [s](const devserver::HttpRequest& request, const QString&) {
+                                            s->requests.append(request);
+                                            return s->answer;
+                                        });
         return s;
     }
 
