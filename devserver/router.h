@@ -40,14 +40,14 @@ public:
     };
 
     void add(const QByteArray& method, const QString& pattern, Access access, Handler handler);
+    // Like add, but ahead of every route already there (tests that answer a route themselves).
+    void addFirst(const QByteArray& method, const QString& pattern, Access access, Handler handler);
     void get(const QString& pattern, Access access, Handler handler) {
         add("GET", pattern, access, std::move(handler));
     }
     void post(const QString& pattern, Access access, Handler handler) {
         add("POST", pattern, access, std::move(handler));
     }
-    // A route found before every route added so far (tests that answer a route themselves).
-    void addFirst(const QByteArray& method, const QString& pattern, Access access, Handler handler);
     Match find(const QByteArray& method, const QString& path) const;
     // The route pattern a path belongs to, whatever the method ("" when none).
     QString patternOf(const QString& path) const;

@@ -174,7 +174,7 @@ StorageFile fileFromAttachment(ServerState& state, const Attachment& a) {
     return f;
 }
 
-void registerUploadRoutes(ServerState& state) {
+void registerStorageUploadRoutes(ServerState& state) {
     Router& r = state.router;
     r.post("api/storage/upload", Access::User,
            [&state](const HttpRequest& request, const QString& userId) {
@@ -202,27 +202,6 @@ void registerUploadRoutes(ServerState& state) {
                                                0,
                                                {}});
                return jsonResponse(QJsonObject{{"uploadId", id}, {"chunkSize", kChunkSize}});
-           });
-
-    r.post("api/files/upload/chunk", Access::User,
-           [&state](const HttpRequest& request, const QString& userId) {
-               const QList<FormPart> parts = parseMultipart(request);
-               const FormPart* chunk = findPart(parts, QStringLiteral("chunk"));
-               const FormPart* id = findPart(parts, QStringLiteral("uploadId"));
-               const FormPart* index = findPart(parts, QStringLiteral("chunkIndex"));
-               if (!chunk || !id || !index)
-                   throw HttpError{400, QStringLiteral("Thiếu chunk, uploadId hoặc chunkIndex")};
-               ChunkedUpload* upload = state.storage.chunked(QString::fromUtf8(id->data));
-               if (!upload || upload->ownerId != userId)
-                   throw HttpError{404, QStringLiteral("Phiên tải lên không tồn tại")};
-               if (index->data.toInt() != upload->nextChunk)
-                   throw HttpError{400, QStringLiteral("Chunk không đúng thứ tự")};
-               if (chunk->data.size() > kChunkSize ||
-                   upload->data.size() + chunk->data.size() > upload->fileSize)
-                   throw HttpError{400, QStringLiteral("Chunk vượt quá kích thước tệp")};
-               upload->data += chunk->data;
-               ++upload->nextChunk;
-               return HttpResponse::noContent();
            });
 
     r.post("api/storage/upload/complete", Access::User,
@@ -450,8 +429,30 @@ void registerChatBridgeRoutes(ServerState& state) {
 
 }  // namespace
 
+// A chunk of a storage upload: the chunk route is shared with chat uploads, which hand over the
+// upload ids that are not theirs.
+HttpResponse takeStorageChunk(ServerState& state, const QList<FormPart>& parts,
+                              const QString& userId) {
+    const FormPart* chunk = findPart(parts, QStringLiteral("chunk"));
+    const FormPart* id = findPart(parts, QStringLiteral("uploadId"));
+    const FormPart* index = findPart(parts, QStringLiteral("chunkIndex"));
+    if (!chunk || !id || !index)
+        throw HttpError{400, QStringLiteral("Thiếu chunk, uploadId hoặc chunkIndex")};
+    ChunkedUpload* upload = state.storage.chunked(QString::fromUtf8(id->data));
+    if (!upload || upload->ownerId != userId)
+        throw HttpError{404, QStringLiteral("Phiên tải lên không tồn tại")};
+    if (index->data.toInt() != upload->nextChunk)
+        throw HttpError{400, QStringLiteral("Chunk không đúng thứ tự")};
+    if (chunk->data.size() > kChunkSize ||
+        upload->data.size() + chunk->data.size() > upload->fileSize)
+        throw HttpError{400, QStringLiteral("Chunk vượt quá kích thước tệp")};
+    upload->data += chunk->data;
+    ++upload->nextChunk;
+    return HttpResponse::noContent();
+}
+
 void registerStorageRoutes(ServerState& state) {
-    registerUploadRoutes(state);
+    registerStorageUploadRoutes(state);
     registerItemRoutes(state);
     registerOverviewRoutes(state);
     registerChatBridgeRoutes(state);

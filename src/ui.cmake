@@ -34,6 +34,8 @@ qt_add_qml_module(korvichat_ui
     app/ui_text.h app/ui_text.cpp
     app/view_model_ref.h app/view_model_ref.cpp
     app/emoji_catalog.h app/emoji_catalog.cpp
+    app/attachment_actions.h app/attachment_actions.cpp
+    app/attachment_file.h app/attachment_file.cpp
 )
 # Uncompressed, so that the fonts are used in place (see ClientApp::loadFonts).
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES

@@ -15,7 +15,9 @@ Item {
             "/splash": Qt.resolvedUrl("SplashPage.qml"),
             "/login": Qt.resolvedUrl("LoginRoute.qml"),
             "/lock": Qt.resolvedUrl("PinLockPage.qml"),
-            "/home": Qt.resolvedUrl("DesktopHomePage.qml")
+            "/home": Qt.resolvedUrl("DesktopHomePage.qml"),
+            "/media": Qt.resolvedUrl("MediaViewerPage.qml"),
+            "/document": Qt.resolvedUrl("DocumentViewerPage.qml")
         })
         generator: function(name, args) {
             return name === "/chat" && args && args.conversation ? Qt.resolvedUrl("ChatPage.qml") : null

@@ -32,6 +32,15 @@ UploadSource UploadSource::fromBytes(const QString& name, const QByteArray& byte
     return source;
 }
 
+QString UploadSource::pastedName(const QString& extension, const QDateTime& at) {
+    return QStringLiteral("image_") + at.toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+           QLatin1Char('.') + extension;
+}
+
+QString UploadSource::pastedName(const QString& extension) {
+    return pastedName(extension, QDateTime::currentDateTime());
+}
+
 QString UploadSource::mediaType() const {
     return mediaTypeForName(name);
 }

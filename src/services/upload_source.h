@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 #include <functional>
@@ -21,6 +22,10 @@ struct UploadSource {
     static UploadSource fromFile(const QString& path);
     // Bytes already in memory (pasted or recorded).
     static UploadSource fromBytes(const QString& name, const QByteArray& bytes);
+
+    // "image_" + the local time as yyyyMMdd_HHmmss + "." + extension: a pasted picture's name.
+    static QString pastedName(const QString& extension, const QDateTime& at);
+    static QString pastedName(const QString& extension);
 
     // The media type registered for the name's extension, else application/octet-stream.
     QString mediaType() const;

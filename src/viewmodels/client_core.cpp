@@ -1,8 +1,11 @@
 #include "viewmodels/client_core.h"
 
+#include <QDir>
+
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/api_service.h"
+#include "services/attachment_downloader.h"
 #include "services/auth_service.h"
 #include "services/local_database.h"
 #include "services/session.h"
@@ -40,6 +43,12 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
         [db = m_database.get()](QString userId) { return db->deleteForUser(userId); });
     m_messages = std::make_unique<MessageRepository>(*m_api, *m_database, *m_session, m_hub.get());
     m_conversations = std::make_unique<ConversationRepository>(*m_api, *m_database, *m_session);
+    m_downloader = std::make_unique<AttachmentDownloader>(
+        m_config.baseUrl,
+        m_config.tempFolder.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("KorviChat"))
+                                      : m_config.tempFolder,
+        m_config.allowPlainHttpToLoopback);
+    m_downloader->setExtraAuthorities(m_config.extraAuthorities);
     m_viewModels = std::make_unique<ViewModelRegistry>();
     m_viewModels->setGuard([this] { return !m_session->userId().isEmpty(); });
     registerViewModels(*this);

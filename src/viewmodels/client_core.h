@@ -28,6 +28,7 @@ class OnlineUsersVM;
 class ChatSettingsVM;
 class NotificationSettingsVM;
 class CurrentUserVM;
+class AttachmentDownloader;
 
 struct ClientCoreConfig {
     QUrl baseUrl;
@@ -38,6 +39,8 @@ struct ClientCoreConfig {
     // Certificate authorities trusted beside the system's: a development server's own, and only
     // in development builds (see TlsTrust).
     QList<QSslCertificate> extraAuthorities{};
+    // The application's temporary folder (attachment downloads); the system's when empty.
+    QString tempFolder{};
 };
 
 // Everything of one signed-in client below the user interface: the services for the life of the
@@ -61,6 +64,7 @@ public:
     MessageRepository& messages() const { return *m_messages; }
     ConversationRepository& conversations() const { return *m_conversations; }
     ViewModelRegistry& viewModels() const { return *m_viewModels; }
+    AttachmentDownloader& downloader() const { return *m_downloader; }
 
     // The signed-in user's outbox and drafts, made on first use; null while nobody is signed in.
     OutboxVM* outbox();
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<MessageRepository> m_messages;
     std::unique_ptr<ConversationRepository> m_conversations;
     std::unique_ptr<ViewModelRegistry> m_viewModels;
+    std::unique_ptr<AttachmentDownloader> m_downloader;
     std::unique_ptr<OutboxVM> m_outbox;
     std::unique_ptr<DraftsVM> m_drafts;
     QString m_storesUser;

@@ -93,6 +93,13 @@ Rectangle {
         if (!shared.warnIfUploading()) fileDialog.show()
     }
     function pickAndSendContact() { contactPicker.show() }
+    // The viewer of an attachment, full window over the home screen; pictures and videos open in
+    // a gallery of the chat's media.
+    function openAttachment(m) {
+        const route = Attachments.viewerRoute(m, chat)
+        const nav = NavigatorKey.navigator
+        if (route.name && nav) nav.pushNamed(route.name, route.args)
+    }
     function openMenu(m, globalPoint) { menuRegion.openAt(globalPoint, messageActions.menu(m)) }
     function toggleSelected(id, range) { shared.toggleSelected(id, range) }
     function openConversationWithUser(userId) {
@@ -665,6 +672,7 @@ Rectangle {
             onPageRequested: (direction) => pane.scrollPage(direction)
             onMessagesRequested: pane.focusMessages()
             onPickFilesRequested: pane.pickFiles()
+            onPasteRequested: Attachments.pasteFiles(shared)
             onPickContactRequested: pane.pickAndSendContact()
         }
     }

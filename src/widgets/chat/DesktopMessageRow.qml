@@ -74,8 +74,7 @@ Item {
                 pinned: slot.interactive && slot.host.pinnedKey.indexOf("," + slot.id_ + ",") >= 0
                 searchQuery: slot.interactive ? slot.host.searchQuery : ""
                 canOpenSender: slot.host.isGroup
-                // The attachment viewer is built with the attachments work.
-                canOpenAttachment: false
+                canOpenAttachment: true
                 canOpenContact: slot.interactive
                 canShowDetails: slot.interactive || slot.isOwn
                 canShowReactions: slot.interactive
@@ -85,6 +84,7 @@ Item {
                 onOpenSender: (userId) => slot.host.openConversationWithUser(userId)
                 onOpenContact: (card) => slot.host.openConversationWithUser(card.userId)
                 onDetailsRequested: (m) => AppDialogs.showMessageDetails(m, slot.isOwn)
+                onOpenAttachment: (m) => slot.host.openAttachment(m)
                 onReactionsRequested: (emoji) => AppDialogs.showReactionDetails(slot.id_, emoji)
             }
             // The whole row, not only the bubble, opens the message menu; never while selecting.

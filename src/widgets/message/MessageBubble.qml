@@ -558,7 +558,6 @@ Item {
         id: voiceBody
         VoiceNoteBody {
             attachment: root.firstAttachment
-            onPlayRequested: root.requestAttachment(root.message)
         }
     }
     Component {

@@ -1,18 +1,57 @@
 import QtQuick
+import QtMultimedia
 import KorviChat
 
-// A voice note: play button, waveform and time. Playback itself belongs to the voice player;
-// this draws its resting state and reports a play request.
+// A voice note: play button, waveform and time. The player is made on the first play (rows
+// that are never played cost nothing), streams the attachment, and shows its position on the
+// waveform and as the time; only one voice note or inline video plays at a time.
 Item {
     id: voice
     property var attachment
+    readonly property var player: playerLoader.item ? playerLoader.item.player : null
+    readonly property bool playing: !!player && player.playbackState === MediaPlayer.PlayingState
+    readonly property real positionMs: player ? player.position : 0
+    readonly property bool started: !!player && (playing || positionMs > 0)
     // 0..1 of the duration already played.
-    property real progress: 0
-    property bool playing: false
-    readonly property real durationMs: attachment && attachment.durationMs != null ? attachment.durationMs : 0
+    readonly property real progress: durationMs > 0 ? Math.min(1, positionMs / durationMs) : 0
+    readonly property real durationMs: attachment && attachment.durationMs != null ? attachment.durationMs
+                                       : (player ? player.duration : 0)
     readonly property var levels: waveLevels(attachment ? attachment.waveform : "",
                                              attachment ? attachment.id : "")
     signal playRequested()
+
+    function toggle() {
+        playRequested()
+        playerLoader.active = true
+        const p = playerLoader.item.player
+        if (playing) { p.pause(); return }
+        if (p.mediaStatus === MediaPlayer.EndOfMedia) p.position = 0
+        Attachments.activePlayer = p
+        p.play()
+    }
+    Loader {
+        id: playerLoader
+        active: false
+        sourceComponent: Item {
+            property alias player: mediaPlayer
+            MediaPlayer {
+                id: mediaPlayer
+                source: Attachments.urlOf(voice.attachment)
+                audioOutput: AudioOutput {}
+            }
+            Connections {
+                target: Attachments
+                function onActivePlayerChanged() {
+                    if (Attachments.activePlayer !== mediaPlayer
+                            && mediaPlayer.playbackState === MediaPlayer.PlayingState)
+                        mediaPlayer.pause()
+                }
+            }
+        }
+    }
+    Accessible.role: Accessible.Button
+    Accessible.name: (playing ? "Tạm dừng" : "Phát") + " tin nhắn thoại"
+    Accessible.onPressAction: toggle()
 
     implicitWidth: 230
     implicitHeight: 48
@@ -53,7 +92,7 @@ Item {
             color: "white"
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: voice.playRequested() }
+        TapHandler { onTapped: voice.toggle() }
     }
     Column {
         anchors.left: play.right
@@ -84,7 +123,8 @@ Item {
         }
         Text {
             objectName: "voiceTime"
-            text: UiText.duration(voice.durationMs)
+            text: voice.started ? UiText.duration(voice.positionMs) + " / " + UiText.duration(voice.durationMs)
+                                : UiText.duration(voice.durationMs)
             color: Theme.textSecondary
             font.pointSize: 11.5 * 0.75
         }

@@ -9,8 +9,9 @@
 #include "server_state.h"
 #include "test_support.h"
 
-// Routes answered by the test instead of the development server: each keeps the requests it
-// received so the test can read their query, body and form.
+// Routes answered by the test instead of the development server (which may not serve them yet,
+// or serves them with answers a test wants to choose): each keeps the requests it received so
+// the test can read their query, body and form.
 struct RouteSpy {
     QList<devserver::HttpRequest> requests;
     devserver::HttpResponse answer;
@@ -29,7 +30,7 @@ public:
         signIn();
     }
 
-    // The spy's route wins over the server's own routes for the same path.
+    // Ahead of the server's own routes, literal or parameterised.
     std::shared_ptr<RouteSpy> spy(const QByteArray& method, const QString& path,
                                   const QByteArray& answerJson = {}) {
         auto s = std::make_shared<RouteSpy>();

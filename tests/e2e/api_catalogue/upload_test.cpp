@@ -1,5 +1,6 @@
-// Uploads: one multipart request up to 4 MiB, init / chunks / complete above. The development
-// server does not take uploads yet, so the test answers them itself.
+// Uploads: one multipart request up to 4 MiB, init / chunks / complete above. The test answers
+// the upload routes itself, to choose the chunk size and read the exact forms; the uploads
+// against the server's own endpoints are in the attachments tests.
 #include "multipart.h"
 #include "route_spy.h"
 

@@ -33,19 +33,22 @@ protected:
                          [this](const QString& t) { errors << t; });
         QObject::connect(&view, &ChatViewShared::composerTextRequested,
                          [this](const QString& t) { field = t; });
-        // The server's file store stands in for the upload; announcing the files is real.
+        // Uploads go to the server's upload endpoint; the test only records their order and,
+        // for `failOn`, has the server refuse that one request.
         chat->setUploader(
-            [this](QString, UploadSource source,
+            [this](QString id, UploadSource source,
                    ApiService::UploadProgress progress) -> QCoro::Task<AttachmentDto> {
                 uploads << source.name;
-                if (source.name == failOn) throw ApiException(QStringLiteral("Lỗi tải file lên"));
-                progress(source.fileSize, source.fileSize);
-                AttachmentDto done;
-                done.id = QStringLiteral("f-") + source.name;
-                done.fileName = source.name;
-                done.contentType = source.mediaType();
-                done.sizeBytes = source.fileSize;
-                done.url = QStringLiteral("/files/") + done.id;
+                if (source.name == failOn) {
+                    devserver::ForcedRoute refusal;
+                    refusal.path = QStringLiteral("api/files/upload");
+                    refusal.method = "POST";
+                    refusal.status = 500;
+                    refusal.count = 1;
+                    server->forceRoute(refusal);
+                }
+                auto done =
+                    co_await a->core->api().uploadFile(id, std::move(source), std::move(progress));
                 co_return done;
             });
     }
@@ -128,7 +131,7 @@ TEST_F(ChatViewE2ETest, AFailedGroupPutsItAndTheLaterOnesBackWithTheCaption) {
     EXPECT_EQ(tray, (QStringList{"bang-gia.xlsx", "anh-1.png", "anh-2.png"}));
     EXPECT_EQ(chat->messageText(), QStringLiteral("tài liệu"));
     EXPECT_EQ(field, QStringLiteral("tài liệu"));
-    EXPECT_EQ(errors, QStringList{"Lỗi tải file lên"});
+    EXPECT_EQ(errors, QStringList{"Lỗi tải file lên (mã 500)"});
     EXPECT_FALSE(chat->state().uploadProgress);
 }
 

@@ -1,0 +1,171 @@
+#include "attachment_actions.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+
+#include "app_context.h"
+#include "services/attachment_downloader.h"
+#include "utils/log_categories.h"
+#include "utils/safe_file_name.h"
+#include "viewmodels/attachment_viewing.h"
+#include "viewmodels/chat_view_shared.h"
+#include "viewmodels/chat_vm.h"
+
+namespace {
+
+std::optional<MessageDto> messageOf(const QVariant& value) {
+    if (!value.canConvert<MessageDto>()) return std::nullopt;
+    return value.value<MessageDto>();
+}
+
+QVariantList messageValues(const QList<MessageDto>& messages) {
+    QVariantList values;
+    values.reserve(messages.size());
+    for (const MessageDto& m : messages) values.append(QVariant::fromValue(m));
+    return values;
+}
+
+}  // namespace
+
+AttachmentActions::AttachmentActions(QObject* parent) : QObject(parent) {}
+
+AttachmentDownloader* AttachmentActions::downloader() const {
+    AppContext* context = AppContext::instance();
+    return context ? &context->core().downloader() : nullptr;
+}
+
+void AttachmentActions::setActivePlayer(QObject* player) {
+    if (m_activePlayer == player) return;
+    m_activePlayer = player;
+    Q_EMIT activePlayerChanged();
+}
+
+int AttachmentActions::viewerKind(const QVariant& message) const {
+    const auto m = messageOf(message);
+    return m ? int(viewerKindOf(*m)) : int(Other);
+}
+
+QVariantMap AttachmentActions::viewerRoute(const QVariant& message, QObject* chat) const {
+    const auto m = messageOf(message);
+    if (!m || m->attachments.isEmpty()) return {};
+    const ViewerKind kind = viewerKindOf(*m);
+    if (kind == ViewerKind::Image || kind == ViewerKind::Video) {
+        const auto* chatVm = qobject_cast<ChatVM*>(chat);
+        const MediaGallery gallery =
+            mediaGalleryFor(*m, chatVm ? chatVm->state().messages : QList<MessageDto>{});
+        return {{"name", QStringLiteral("/media")},
+                {"args", QVariantMap{{"items", messageValues(gallery.items)},
+                                     {"startIndex", gallery.startIndex},
+                                     {"startPositionMs", 0},
+                                     {"muted", false}}}};
+    }
+    return {{"name", QStringLiteral("/document")},
+            {"args", QVariantMap{{"message", message}, {"kind", int(kind)}}}};
+}
+
+QVariantMap AttachmentActions::singleMediaRoute(const QVariant& message, qint64 positionMs,
+                                                bool muted) const {
+    return {{"name", QStringLiteral("/media")},
+            {"args", QVariantMap{{"items", QVariantList{message}},
+                                 {"startIndex", 0},
+                                 {"startPositionMs", positionMs},
+                                 {"muted", muted}}}};
+}
+
+QUrl AttachmentActions::urlOf(const QVariant& message) const {
+    if (!downloader()) return {};
+    if (message.canConvert<AttachmentDto>())
+        return downloader()->urlOf(message.value<AttachmentDto>());
+    const auto m = messageOf(message);
+    if (!m || m->attachments.isEmpty()) return {};
+    return downloader()->urlOf(m->attachments.first());
+}
+
+bool AttachmentActions::openUrlExternally(const QVariant& message) const {
+    const QUrl url = urlOf(message);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+QString AttachmentActions::suggestedName(const QVariant& message) const {
+    const auto m = messageOf(message);
+    return m && !m->attachments.isEmpty() ? safeFileName(m->attachments.first().fileName)
+                                          : QStringLiteral("file");
+}
+
+QCoro::QmlTask AttachmentActions::saveTo(const QVariant& message, const QUrl& target) {
+    const auto m = messageOf(message);
+    return save(m.value_or(MessageDto{}), target.toLocalFile());
+}
+
+QCoro::Task<std::optional<QString>> AttachmentActions::localFile(MessageDto message,
+                                                                 const char* action) {
+    std::optional<QString> local;
+    QString failure = QStringLiteral("nothing to download");
+    // Awaited tasks are made in statements of their own: g++ 12 destroys the temporaries of an
+    // expression holding co_await twice.
+    try {
+        if (!message.attachments.isEmpty() && downloader()) {
+            auto download = downloader()->path(message.attachments.first());
+            local = co_await std::move(download);
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!local)
+        qCWarning(lcAttachment) << action << message.attachments.value(0).fileName << "error"
+                                << failure;
+    co_return local;
+}
+
+QCoro::Task<bool> AttachmentActions::save(MessageDto message, QString target) {
+    if (target.isEmpty()) co_return false;
+    auto task = localFile(message, "Save");
+    const std::optional<QString> local = co_await std::move(task);
+    if (!local) co_return false;
+    if (QFile::exists(target)) QFile::remove(target);
+    const bool copied = QFile::copy(*local, target);
+    if (!copied)
+        qCWarning(lcAttachment) << "Save" << message.attachments.value(0).fileName << "error";
+    co_return copied;
+}
+
+QCoro::QmlTask AttachmentActions::openDownloaded(const QVariant& message) {
+    const auto m = messageOf(message);
+    return openLocal(m.value_or(MessageDto{}));
+}
+
+QCoro::Task<bool> AttachmentActions::openLocal(MessageDto message) {
+    auto task = localFile(message, "Open");
+    const std::optional<QString> local = co_await std::move(task);
+    co_return local&& QDesktopServices::openUrl(QUrl::fromLocalFile(*local));
+}
+
+int AttachmentActions::pasteFiles(QObject* chatView) const {
+    auto* view = qobject_cast<ChatViewShared*>(chatView);
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!view || !data) return 0;
+    QList<UploadSource> files;
+    for (const QUrl& url : data->urls()) {
+        const QFileInfo info(url.toLocalFile());
+        if (url.isLocalFile() && info.isFile() && info.isReadable())
+            files.append(UploadSource::fromFile(info.absoluteFilePath()));
+    }
+    if (files.isEmpty() && data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
+            files.append(
+                UploadSource::fromBytes(UploadSource::pastedName(QStringLiteral("png")), png));
+    }
+    view->addPendingFiles(files);
+    return int(files.size());
+}

@@ -1,0 +1,197 @@
+// The attachment viewers in the real window: pictures of an album paged by keys with their
+// thumbnails, a zoomed picture, a file without a viewer and an inline video at rest, against files
+// minh.le uploads through the development server's own endpoints.
+#include <QBuffer>
+#include <QPainter>
+
+#include "home_window_fixture.h"
+#include "services/upload_source.h"
+#include "viewmodels/chat_vm.h"
+
+namespace {
+
+QByteArray pictureBytes(const QColor& colour, const char* format = "PNG") {
+    QImage image(1200, 800, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(600, 400), 180, 180);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 85);
+    return bytes;
+}
+
+// A short Motion-JPEG video in an AVI file: a white ball rolling over a coloured ground.
+QByteArray mjpegAvi() {
+    constexpr int w = 640, h = 360, fps = 12, count = 36;
+    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    auto chunk = [&](const char* id, const QByteArray& data) {
+        return QByteArray(id, 4) + u32(data.size()) + data + (data.size() % 2 ? "\0" : "");
+    };
+    auto list = [&](const char* id, const QByteArray& data) {
+        return QByteArray("LIST") + u32(data.size() + 4) + QByteArray(id, 4) + data;
+    };
+    QByteArray movi, index;
+    quint32 offset = 4;
+    for (int i = 0; i < count; ++i) {
+        QImage frame(w, h, QImage::Format_RGB32);
+        frame.fill(QColor::fromHsv((i * 5) % 360, 200, 160));
+        QPainter painter(&frame);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPoint(60 + i * 14, h / 2), 40, 40);
+        painter.end();
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        frame.save(&buffer, "JPG", 80);
+        const QByteArray c = chunk("00dc", jpeg);
+        index += QByteArray("00dc") + u32(0x10) + u32(offset) + u32(jpeg.size());
+        movi += c;
+        offset += c.size();
+    }
+    const QByteArray avih = u32(1000000 / fps) + u32(0) + u32(0) + u32(0x10) + u32(count) + u32(0) +
+                            u32(1) + u32(0) + u32(w) + u32(h) + QByteArray(16, '\0');
+    const QByteArray strh = QByteArray("vidsMJPG") + u32(0) + u16(0) + u16(0) + u32(0) + u32(1) +
+                            u32(fps) + u32(0) + u32(count) + u32(0) + u32(0xFFFFFFFF) + u32(0) +
+                            u16(0) + u16(0) + u16(w) + u16(h);
+    const QByteArray strf = u32(40) + u32(w) + u32(h) + u16(1) + u16(24) + QByteArray("MJPG") +
+                            u32(w * h * 3) + QByteArray(16, '\0');
+    const QByteArray body =
+        QByteArray("AVI ") +
+        list("hdrl",
+             chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf))) +
+        list("movi", movi) + chunk("idx1", index);
+    return QByteArray("RIFF") + u32(body.size()) + body;
+}
+
+class AttachmentViewerUi : public HomeUi {
+protected:
+    void SetUp() override {
+        HomeUi::SetUp();
+        if (HasFatalFailure()) return;
+        window->resize(1280, 800);
+        for (const ConversationDto& c : serverDirect())
+            if (c.name.contains(QStringLiteral("Minh"))) conversationId = c.id;
+        ASSERT_FALSE(conversationId.isEmpty());
+    }
+
+    // minh.le uploads the files and announces them as one message, as his client does.
+    void fromMinh(const QList<UploadSource>& files, const QString& caption = {}) {
+        QList<AttachmentDto> uploaded;
+        for (const UploadSource& f : files)
+            uploaded << await(minh->api().uploadFile(conversationId, f));
+        ASSERT_TRUE(await(minh->hub().notifyFilesUploaded(conversationId, uploaded, caption)));
+    }
+    void open() {
+        client->context()->viewModels()->find<SelectedConversationVM>()->set(conversationId);
+        ASSERT_TRUE(waitUntil([&] {
+            ChatVM* c = chat();
+            return c && !c->isLoading() && !c->isFetchingLatest() && find("chatMessages");
+        }));
+    }
+    ChatVM* chat() const { return client->context()->viewModels()->find<ChatVM>(conversationId); }
+    // The newest message of the chat whose first attachment is called `name`.
+    MessageDto withFile(const QString& name) const {
+        const QList<MessageDto>& all = chat()->state().messages;
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            for (const AttachmentDto& a : it->attachments)
+                if (a.fileName == name) return it->withAttachment(a);
+        return {};
+    }
+    void openViewerOf(const MessageDto& m) {
+        QMetaObject::invokeMethod(find("chatPane"), "openAttachment",
+                                  Q_ARG(QVariant, QVariant::fromValue(m)));
+    }
+    QString topRoute() const { return window->property("currentRoute").toString(); }
+    QString counter() const {
+        QQuickItem* c = find("viewerCounter");
+        return c && c->isVisible() ? c->property("text").toString() : QString();
+    }
+    void press(Qt::Key key) { QTest::keyClick(window, key); }
+    void shoot(const char* name) {
+        QDir().mkpath(QStringLiteral(SCREENS_DIR));
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QStringLiteral(SCREENS_DIR "/") + QLatin1String(name)));
+    }
+
+    QString conversationId;
+};
+
+TEST_F(AttachmentViewerUi, AnAlbumPagesByKeysWithThumbnailsAndAPictureZoomsIn) {
+    fromMinh({UploadSource::fromBytes("anh-1.png", pictureBytes(QColor(0x1B72E8))),
+              UploadSource::fromBytes("anh-2.jpg", pictureBytes(QColor(0x10B981), "JPG")),
+              UploadSource::fromBytes("anh-3.png", pictureBytes(QColor(0xEF4444)))},
+             QString::fromUtf8("Ảnh buổi họp sáng nay"));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return !withFile("anh-3.png").id.isEmpty(); }));
+
+    openViewerOf(withFile("anh-2.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/media"; }));
+    // The gallery holds the chat's other pictures too, so count from the end.
+    const QStringList parts = counter().split('/');
+    ASSERT_EQ(parts.size(), 2);
+    const int total = parts[1].toInt();
+    EXPECT_EQ(parts[0].toInt(), total - 1);
+    ASSERT_TRUE(find("viewerThumbnails")->isVisible());
+    EXPECT_EQ(find("viewerCaption")->property("text").toString(),
+              QString::fromUtf8("Ảnh buổi họp sáng nay"));
+
+    press(Qt::Key_Right);
+    EXPECT_TRUE(waitUntil([&] { return counter() == QStringLiteral("%1/%1").arg(total); }));
+    press(Qt::Key_Right);  // nothing past the end
+    QTest::qWait(250);
+    EXPECT_EQ(counter(), QStringLiteral("%1/%1").arg(total));
+    press(Qt::Key_Left);
+    EXPECT_TRUE(
+        waitUntil([&] { return counter() == QStringLiteral("%1/%2").arg(total - 1).arg(total); }));
+    QTest::qWait(600);  // the pictures of the page and its neighbours arrive
+    shoot("viewer-album-thumbnails.png");
+
+    // A double click zooms in at the pointer; Escape closes the viewer.
+    QQuickItem* pager = find("mediaPager");
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(700, 380));
+    QTest::qWait(600);
+    EXPECT_FALSE(pager->property("interactive").toBool());  // no paging while zoomed
+    shoot("viewer-picture-zoomed.png");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == "/home"; }));
+}
+
+TEST_F(AttachmentViewerUi, FilesWithoutAViewerOfferTheSystemsProgram) {
+    fromMinh({UploadSource::fromBytes("bang-gia.xlsx", QByteArray(2048, 'x'))});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return !withFile("bang-gia.xlsx").id.isEmpty(); }));
+
+    openViewerOf(withFile("bang-gia.xlsx"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/document"; }));
+    // The page slides in: wait for its button.
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* openButton = find("openExternallyButton");
+        return openButton && openButton->isVisible();
+    }));
+    EXPECT_FALSE(find("documentText") && find("documentText")->isVisible());
+}
+
+TEST_F(AttachmentViewerUi, AnInlineVideoRestsWithAPlayIconAndMakesNoPlayerUntilTapped) {
+    fromMinh({UploadSource::fromBytes("clip-demo.avi", mjpegAvi())});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return !withFile("clip-demo.avi").id.isEmpty(); }));
+    QQuickItem* play = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        play = find("inlineVideoPlayIcon");
+        return play && play->isVisible();
+    }));
+    // At rest: the play icon, the full-screen and sound buttons, no seek bar (nothing started).
+    EXPECT_TRUE(find("inlineVideoFullScreen")->isVisible());
+    EXPECT_TRUE(find("inlineVideoMute")->isVisible());
+    EXPECT_FALSE(find("inlineVideoSeek")->isVisible());
+    QTest::qWait(300);
+    shoot("inline-video-at-rest.png");
+}
+
+}  // namespace
