@@ -100,6 +100,17 @@ Rectangle {
         const nav = NavigatorKey.navigator
         if (route.name && nav) nav.pushNamed(route.name, route.args)
     }
+    // The viewers' forward and save entries act on one file of this chat's messages.
+    Connections {
+        target: Attachments
+        function onForwardRequested(m) {
+            if (m && m.conversationId === pane.conversationId) messageActions.forwardOne(m)
+        }
+        function onSaveToStorageRequested(m) {
+            if (!m || m.conversationId !== pane.conversationId) return
+            messageActions.saveToStorage(m, m.attachments.length > 0 ? m.attachments[0].id : undefined)
+        }
+    }
     function openMenu(m, globalPoint) { menuRegion.openAt(globalPoint, messageActions.menu(m)) }
     function toggleSelected(id, range) { shared.toggleSelected(id, range) }
     function openConversationWithUser(userId) {

@@ -11,9 +11,6 @@ Item {
     property real topInset: 0
     // Opens the chat an item was saved from: (conversationId, message with its id).
     property var showSource: null
-    // The items (StorageItemDto) the user chose to send into a conversation; whoever holds the
-    // forward picker answers it and calls StorageVM.forwardItems for each chosen target.
-    signal sendToConversationRequested(var items)
 
     ViewModelRef { id: storageRef; kind: "StorageVM" }
     ViewModelRef { id: overviewRef; kind: "StorageOverviewVM" }
@@ -34,6 +31,16 @@ Item {
             if (item) out.push(item)
         }
         return out
+    }
+    // The forward picker with no current conversation; each chosen target gets the items in
+    // order, then the note.
+    function forwardItems(ids) {
+        const storage = vm
+        if (!storage || ids.length === 0) return
+        AppDialogs.showForwardPicker("", (target, note) => storage.forwardItems(ids, target, note),
+                                     MessageTools.previewOfMessages(storage.messagesOf(ids)),
+                                     { isOpen: function() { return pane.visible } })
+            .then(function(sent) { if (sent && pane.selection) pane.selection.clear() })
     }
     function send(text) {
         if (!vm) return
@@ -68,7 +75,7 @@ Item {
             const m = pane.vm ? pane.vm.sourceMessageOf(id) : null
             if (m && pane.showSource) pane.showSource(m.conversationId, m)
         }
-        forward: function(ids) { pane.sendToConversationRequested(pane.itemsOf(ids)) }
+        forward: function(ids) { pane.forwardItems(ids) }
         edit: function(item) { editDialog.show({ item: item }) }
         askTags: function(callback) { addTagsDialog.callback = callback; addTagsDialog.show() }
     }

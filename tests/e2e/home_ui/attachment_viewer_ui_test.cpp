@@ -155,9 +155,31 @@ TEST_F(AttachmentViewerUi, AnAlbumPagesByKeysWithThumbnailsAndAPictureZoomsIn) {
     // A double click zooms in at the pointer; Escape closes the viewer.
     QQuickItem* pager = find("mediaPager");
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(700, 380));
-    QTest::qWait(600);
-    EXPECT_FALSE(pager->property("interactive").toBool());  // no paging while zoomed
+    EXPECT_TRUE(waitUntil([&] { return !pager->property("interactive").toBool(); }));
+    QTest::qWait(600);  // the zoom settles for the picture
     shoot("viewer-picture-zoomed.png");
+
+    // The viewer's forward and save entries reach the chat's message actions: the forward
+    // picker, and the question asked before saving a picture.
+    QMetaObject::invokeMethod(find("viewerAction_forward"), "clicked");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* search = find("pickerSearch");
+        return search && search->isVisible();
+    }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* search = find("pickerSearch");
+        return !search || !search->isVisible();
+    }));
+    const auto asking = [&] {
+        QObject* question = find("dialogHost")->property("current").value<QObject*>();
+        return question &&
+               question->property("message").toString() == QString::fromUtf8("Lưu vào kho cá nhân?");
+    };
+    QMetaObject::invokeMethod(find("viewerAction_storage"), "clicked");
+    ASSERT_TRUE(waitUntil(asking));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !asking(); }));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return topRoute() == "/home"; }));
 }
