@@ -112,12 +112,6 @@ protected:
         return c && c->isVisible() ? c->property("text").toString() : QString();
     }
     void press(Qt::Key key) { QTest::keyClick(window, key); }
-    void shoot(const char* name) {
-        QDir().mkpath(QStringLiteral(SCREENS_DIR));
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QStringLiteral(SCREENS_DIR "/") + QLatin1String(name)));
-    }
 
     QString conversationId;
 };
@@ -173,8 +167,8 @@ TEST_F(AttachmentViewerUi, AnAlbumPagesByKeysWithThumbnailsAndAPictureZoomsIn) {
     }));
     const auto asking = [&] {
         QObject* question = find("dialogHost")->property("current").value<QObject*>();
-        return question &&
-               question->property("message").toString() == QString::fromUtf8("Lưu vào kho cá nhân?");
+        return question && question->property("message").toString() ==
+                               QString::fromUtf8("Lưu vào kho cá nhân?");
     };
     QMetaObject::invokeMethod(find("viewerAction_storage"), "clicked");
     ASSERT_TRUE(waitUntil(asking));

@@ -89,13 +89,6 @@ protected:
         QMetaObject::invokeMethod(list(), "distanceFromNewest", Q_RETURN_ARG(QVariant, d));
         return d.toDouble();
     }
-    void shoot(const char* name) {
-        QTest::qWait(300);
-        QDir().mkpath(QStringLiteral(SCREENS_DIR));
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QStringLiteral(SCREENS_DIR "/") + QLatin1String(name)));
-    }
 
     QString conversationId;
 };

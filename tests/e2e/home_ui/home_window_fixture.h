@@ -89,6 +89,17 @@ protected:
     }
 
     // Pages of the navigator are not QObject children of the window: search from the root.
+    // Saves the window to the build's screens folder (copied into docs/screenshots by hand);
+    // the short pause lets pictures and animations settle for the eye, not for an assertion.
+#ifdef SCREENS_DIR
+    void shoot(const char* name) {
+        QTest::qWait(300);
+        QDir().mkpath(QStringLiteral(SCREENS_DIR));
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QStringLiteral(SCREENS_DIR "/") + QLatin1String(name)));
+    }
+#endif
     QQuickItem* find(const char* name) const {
         for (QObject* root : client->engine()->rootObjects()) {
             if (auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name))) return item;

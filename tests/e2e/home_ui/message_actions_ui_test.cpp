@@ -239,13 +239,6 @@ protected:
                   [](const MessageDto& x, const MessageDto& y) { return x.sentAt < y.sentAt; });
         return list;
     }
-    void shoot(const char* name) {
-        QTest::qWait(300);
-        QDir().mkpath(QStringLiteral(SCREENS_DIR));
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QStringLiteral(SCREENS_DIR "/") + QLatin1String(name)));
-    }
 
     QString conversationId, teamId, lockedId, projectId, minhDirectId;
 };

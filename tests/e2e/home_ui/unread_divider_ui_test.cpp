@@ -34,11 +34,6 @@ protected:
         const auto at = dividerAt();
         return at && *at > -0.01 && *at < 0.9;
     }
-    void shoot(const char* name) {
-        QDir().mkpath(QStringLiteral(SCREENS_DIR));
-        ASSERT_TRUE(
-            window->grabWindow().save(QStringLiteral(SCREENS_DIR "/") + QLatin1String(name)));
-    }
 };
 
 TEST_P(UnreadDividerUi, OpensAtTheDividerAndTheJumpButtonGoesDownAndBack) {
