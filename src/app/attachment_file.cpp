@@ -88,14 +88,15 @@ QCoro::Task<std::optional<LoadedFile>> fetch(AttachmentDto attachment, bool read
 QCoro::Task<void> AttachmentFile::run(quint64 generation) {
     const std::shared_ptr<bool> alive = m_alive;
     AttachmentFile* self = this;
-    const std::optional<LoadedFile> loaded =
-        co_await fetch(m_message.attachments.first(), m_readText,
-                       [alive, self, generation](qint64 received, qint64 total) {
-                           if (!*alive || self->m_generation != generation) return;
-                           self->m_received = received;
-                           self->m_total = total;
-                           Q_EMIT self->changed();
-                       });
+    AttachmentDownloader::Progress progress = [alive, self, generation](qint64 received,
+                                                                        qint64 total) {
+        if (!*alive || self->m_generation != generation) return;
+        self->m_received = received;
+        self->m_total = total;
+        Q_EMIT self->changed();
+    };
+    auto fetching = fetch(m_message.attachments.first(), m_readText, std::move(progress));
+    const std::optional<LoadedFile> loaded = co_await std::move(fetching);
     if (!*alive || m_generation != generation) co_return;
     if (!loaded) {
         setStatus(Failed);

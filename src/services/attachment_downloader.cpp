@@ -83,8 +83,8 @@ QCoro::Task<QString> AttachmentDownloader::path(AttachmentDto attachment, Progre
     QPointer<AttachmentDownloader> self(this);
     const QString id = attachment.id;
     try {
-        const QString done =
-            co_await download(std::move(attachment), target, std::move(onProgress));
+        auto downloading = download(std::move(attachment), target, std::move(onProgress));
+        const QString done = co_await std::move(downloading);
         if (self) self->m_running.remove(id);
         flight->finish(done);
     } catch (...) {

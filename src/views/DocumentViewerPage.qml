@@ -137,6 +137,11 @@ RoutePage {
                     width: pdfView.width
                     height: pageImage.height
                     readonly property size pointSize: pdfDocument.pagePointSize(index)
+                    // Pages paint no paper of their own.
+                    Rectangle {
+                        anchors.fill: pageImage
+                        color: "white"
+                    }
                     PdfPageImage {
                         id: pageImage
                         anchors.horizontalCenter: parent.horizontalCenter

@@ -1,8 +1,10 @@
 // The attachment viewers in the real window: pictures of an album paged by keys with their
-// thumbnails, a zoomed picture, a file without a viewer and an inline video at rest, against files
-// minh.le uploads through the development server's own endpoints.
+// thumbnails, a zoomed picture, PDF pages, the start of a text file, a file without a viewer and
+// an inline video at rest, against files minh.le uploads through the development server's own
+// endpoints.
 #include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include "home_window_fixture.h"
 #include "services/upload_source.h"
@@ -21,6 +23,27 @@ QByteArray pictureBytes(const QColor& colour, const char* format = "PNG") {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, 85);
+    return bytes;
+}
+
+// A PDF of `pages` A4 pages, each with its number in large type.
+QByteArray pdfBytes(int pages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int i = 1; i <= pages; ++i) {
+        if (i > 1) writer.newPage();
+        QFont font = painter.font();
+        font.setPixelSize(64);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 80, 595, 200), Qt::AlignHCenter | Qt::AlignTop,
+                         QStringLiteral("Trang %1").arg(i));
+    }
+    painter.end();
     return bytes;
 }
 
@@ -107,6 +130,11 @@ protected:
                                   Q_ARG(QVariant, QVariant::fromValue(m)));
     }
     QString topRoute() const { return window->property("currentRoute").toString(); }
+    // The document viewer has slid and faded into place.
+    bool documentPageSettled() const {
+        QQuickItem* page = find("documentViewerPage");
+        return page && page->mapToScene({0, 0}).x() == 0 && page->opacity() == 1;
+    }
     QString counter() const {
         QQuickItem* c = find("viewerCounter");
         return c && c->isVisible() ? c->property("text").toString() : QString();
@@ -176,6 +204,53 @@ TEST_F(AttachmentViewerUi, AnAlbumPagesByKeysWithThumbnailsAndAPictureZoomsIn) {
     ASSERT_TRUE(waitUntil([&] { return !asking(); }));
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return topRoute() == "/home"; }));
+}
+
+// The downloaded document shows, and closing the viewer releases it cleanly (the page's load and
+// its PDF engine go away with it).
+TEST_F(AttachmentViewerUi, APdfShowsItsPagesAndATextFileItsStart) {
+    const QString text = QString::fromUtf8("Biên bản họp nhóm\nDòng thứ hai: tiến độ tuần này.\n");
+    fromMinh({UploadSource::fromBytes("bao-cao.pdf", pdfBytes(3))});
+    fromMinh({UploadSource::fromBytes("ghi-chu.txt", text.toUtf8())});
+    open();
+    ASSERT_TRUE(waitUntil([&] {
+        return !withFile("bao-cao.pdf").id.isEmpty() && !withFile("ghi-chu.txt").id.isEmpty();
+    }));
+
+    openViewerOf(withFile("bao-cao.pdf"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/document"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* pages = find("pdfView");
+        return pages && pages->isVisible() && pages->property("count").toInt() == 3;
+    }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* first = named(QString::fromUtf8("Trang 1"), find("pdfView"));
+        return first && first->property("status").toInt() == 1;  // Image.Ready
+    }));
+    ASSERT_TRUE(waitUntil([&] { return documentPageSettled(); }));
+    shoot("viewer-pdf-page.png");
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/home" && !find("pdfView"); }));
+
+    openViewerOf(withFile("ghi-chu.txt"));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/document"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* shown = find("documentText");
+        return shown && shown->isVisible() && shown->property("text").toString() == text;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return documentPageSettled(); }));
+    shoot("viewer-text-file.png");
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/home" && !find("documentText"); }));
+
+    // Opened again, the file comes from the cache.
+    openViewerOf(withFile("ghi-chu.txt"));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* shown = find("documentText");
+        return shown && shown->isVisible() && shown->property("text").toString() == text;
+    }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/home" && !find("documentText"); }));
 }
 
 TEST_F(AttachmentViewerUi, FilesWithoutAViewerOfferTheSystemsProgram) {
