@@ -182,21 +182,23 @@ TEST_F(InfoPanelUi, ThePanelClosesWhenTheGroupIsDeletedElsewhereAndContactsOpenC
         waitUntil([&] { return named(QStringLiteral("Không tìm thấy liên hệ")) != nullptr; }));
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("dang minh duc"));
-    ASSERT_TRUE(waitUntil([&] {
-        const int n = contacts->property("count").toInt();
-        return n > 0 && n < all;
-    }));
     QQuickItem* duc = nullptr;
     ASSERT_TRUE(waitUntil([&] {
+        duc = nullptr;
+        if (contacts->property("count").toInt() >= all) return false;
         for (QQuickItem* item :
              contacts->property("contentItem").value<QQuickItem*>()->childItems()) {
-            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            QAccessibleInterface* a =
+                item->isVisible() ? QAccessible::queryAccessibleInterface(item) : nullptr;
             if (a && a->text(QAccessible::Name).startsWith(QStringLiteral("Đặng Minh Đức")))
                 duc = item;
         }
         return duc != nullptr;
     }));
-    clickPlaced(duc);
+    // Pressed as a screen reader does: the rows still slide while the departments open, which
+    // a pointer click could miss.
+    QAccessible::queryAccessibleInterface(duc)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
     const QString ducId = server->userIdOf(QStringLiteral("duc.dang"));
     ASSERT_TRUE(waitUntil([&] {
         const auto c = list()->find(selectedId());
