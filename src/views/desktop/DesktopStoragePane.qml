@@ -37,7 +37,13 @@ Item {
     function forwardItems(ids) {
         const storage = vm
         if (!storage || ids.length === 0) return
-        AppDialogs.showForwardPicker("", (target, note) => storage.forwardItems(ids, target, note),
+        // forwardItems answers { ok, value }; the picker wants whether the target got everything.
+        const step = (target, note) => ({ then: function(done) {
+            storage.forwardItems(ids, target, note).then(function(r) {
+                done(!!r && r.ok === true && r.value === true)
+            })
+        } })
+        AppDialogs.showForwardPicker("", step,
                                      MessageTools.previewOfMessages(storage.messagesOf(ids)),
                                      { isOpen: function() { return pane.visible } })
             .then(function(sent) { if (sent && pane.selection) pane.selection.clear() })
