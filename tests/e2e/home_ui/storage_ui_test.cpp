@@ -1,6 +1,7 @@
 // The personal storage screens in the real window: the sidebar's filters, the timeline, the
 // composer and the trash, driven by keys.
 #include "home_window_fixture.h"
+#include "viewmodels/conversation_picker_vm.h"
 #include "viewmodels/storage_vm.h"
 
 namespace {
@@ -80,6 +81,32 @@ TEST_F(StorageUi, FiltersComposerAndTrashWorkFromTheWindow) {
     ASSERT_TRUE(back);
     press(back);
     ASSERT_TRUE(waitUntil([&] { return storageRows() == all + 1; }));
+}
+
+// An item sent into a conversation through the forward picker arrives there, and the picker
+// closes on the success instead of reporting the target as failed.
+TEST_F(StorageUi, AnItemForwardedThroughThePickerArrivesAndThePickerCloses) {
+    openStorage();
+    if (HasFatalFailure()) return;
+    const StorageItemDto item = vm()->state().items.last();
+    ASSERT_TRUE(item.content.has_value());
+    QMetaObject::invokeMethod(find("storagePane"), "forwardItems",
+                              Q_ARG(QVariant, QVariant(QStringList{item.id})));
+    const auto dialog = [&] { return find("dialogHost")->property("current").value<QObject*>(); };
+    ConversationPickerVM* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* d = dialog();
+        picker = d ? d->property("vm").value<ConversationPickerVM*>() : nullptr;
+        return picker && !picker->conversationTargets().isEmpty();
+    }));
+    const QString target = picker->conversationTargets().first().key;
+    picker->toggle(target);
+    QMetaObject::invokeMethod(dialog(), "send");
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    bool arrived = false;
+    for (const auto& m : server->state().store.messages(target))
+        arrived = arrived || m.content == *item.content;
+    EXPECT_TRUE(arrived);
 }
 
 }  // namespace
