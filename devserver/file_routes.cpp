@@ -19,12 +19,12 @@ struct ByteRange {
 std::optional<ByteRange> requestedRange(const HttpRequest& request, qint64 size) {
     const QByteArray header = request.header("range").trimmed();
     if (!header.startsWith("bytes=") || header.contains(',')) return std::nullopt;
-    const QByteArray spec = header.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = header.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0) return std::nullopt;
     bool firstOk = false, lastOk = false;
-    const qint64 first = spec.left(dash).toLongLong(&firstOk);
-    const qint64 last = spec.mid(dash + 1).toLongLong(&lastOk);
+    const qint64 first = bounds.left(dash).toLongLong(&firstOk);
+    const qint64 last = bounds.mid(dash + 1).toLongLong(&lastOk);
     ByteRange range;
     if (dash == 0) {  // the last n bytes
         if (!lastOk || last <= 0) return std::nullopt;
@@ -32,8 +32,9 @@ std::optional<ByteRange> requestedRange(const HttpRequest& request, qint64 size)
     } else if (!firstOk || first < 0) {
         return std::nullopt;
     } else {
-        range = {first, dash + 1 == spec.size() ? size - 1 : (lastOk ? qMin(last, size - 1) : -1)};
-        if (range.last < 0 && dash + 1 != spec.size()) return std::nullopt;
+        range = {first,
+                 dash + 1 == bounds.size() ? size - 1 : (lastOk ? qMin(last, size - 1) : -1)};
+        if (range.last < 0 && dash + 1 != bounds.size()) return std::nullopt;
     }
     if (range.first >= size || range.last < range.first)
         throw HttpError{416,

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QUrl>
 
 UploadSource UploadSource::fromFile(const QString& path) {
     const QFileInfo info(path);
@@ -51,4 +52,14 @@ QString mediaTypeForName(const QString& name) {
     if (!type.isValid() || type.isDefault())
         return QString::fromLatin1(UploadSource::kDefaultMediaType);
     return type.name();
+}
+
+QVariantMap UploadSource::trayValue() const {
+    return {
+        {QStringLiteral("name"), name},
+        {QStringLiteral("size"), fileSize},
+        {QStringLiteral("isImage"), isImage()},
+        {QStringLiteral("isVideo"), isVideo()},
+        {QStringLiteral("path"), path},
+        {QStringLiteral("url"), path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString()}};
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,8 @@ struct UploadSource {
     QString mediaType() const;
     bool isImage() const { return mediaType().startsWith(QLatin1String("image/")); }
     bool isVideo() const { return mediaType().startsWith(QLatin1String("video/")); }
+    // The file as a tray of pending files shows it (name, size, kind, path, url).
+    QVariantMap trayValue() const;
     bool isMedia() const { return isImage() || isVideo(); }
 };
 

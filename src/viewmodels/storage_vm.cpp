@@ -192,15 +192,7 @@ void StorageVM::setPendingTags(const QStringList& tags) {
 
 QVariantList StorageVM::pendingFileValues() const {
     QVariantList out;
-    for (const UploadSource& s : m_state.pendingFiles)
-        out.append(
-            QVariantMap{{QStringLiteral("name"), s.name},
-                        {QStringLiteral("size"), s.fileSize},
-                        {QStringLiteral("isImage"), s.isImage()},
-                        {QStringLiteral("isVideo"), s.isVideo()},
-                        {QStringLiteral("path"), s.path},
-                        {QStringLiteral("url"),
-                         s.path.isEmpty() ? QString() : QUrl::fromLocalFile(s.path).toString()}});
+    for (const UploadSource& s : m_state.pendingFiles) out.append(s.trayValue());
     return out;
 }
 
