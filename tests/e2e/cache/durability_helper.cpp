@@ -1,5 +1,11 @@
 // A client that keeps writing cached messages, queuing outbox items and saving drafts until it
-// is killed. Each line it prints is something it has made durable:
+// is killed. It prints its progress, so the killer can pick moments by what the client is doing
+// rather than by the clock:
+//   started           the process runs, before sign-in
+//   signed-in         signed in; the cache is being opened
+//   hub               the hub is connected; writing begins
+//   sent <clientId>   an outbox item the server accepted
+// and each thing it has made durable:
 //   cached <ids>      the message ids found in the cache at start (comma separated)
 //   written <id>      a message written to the cache
 //   queued <clientId> an outbox item stored
@@ -10,6 +16,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 #include <cstdio>
 
@@ -75,6 +82,7 @@ struct Client {
         const QString password = QStringLiteral("demo");
         const SignInResult signedIn = co_await auth.login(username, password);
         if (!signedIn.ok) co_return false;
+        say(QStringLiteral("signed-in"));
         LocalDatabase::Handle db = co_await database.current();
         if (!db) co_return false;
         const QString sql = QStringLiteral("select id from messages order by id");
@@ -87,8 +95,22 @@ struct Client {
         drafts->load();
         say(QStringLiteral("loaded-draft ") + drafts->draft(conversationId));
         outbox = std::make_unique<OutboxVM>(session, prefs, hub);
+        QObject::connect(outbox.get(), &OutboxVM::itemsChanged, outbox.get(),
+                         [this] { reportSent(); });
+        reportSent();
         co_await hub.connectHub();
+        say(QStringLiteral("hub"));
         co_return true;
+    }
+
+    // Items that left the outbox unfailed were accepted by the server.
+    QSet<QString> pending{};
+    void reportSent() {
+        QSet<QString> now;
+        for (const OutboxItem& i : outbox->items()) now.insert(i.clientId);
+        for (const QString& id : std::as_const(pending))
+            if (!now.contains(id)) say(QStringLiteral("sent ") + id);
+        pending = now;
     }
 
     QCoro::Task<void> work() {
@@ -136,6 +158,7 @@ struct Client {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    say(QStringLiteral("started"));
     QCommandLineParser parser;
     parser.addPositionalArgument("url", "server");
     parser.addPositionalArgument("dir", "data folder");
