@@ -27,6 +27,7 @@ qt_add_qml_module(korvichat_ui
     platform/desktop_window.h platform/desktop_window.cpp
     platform/desktop_notifier.h platform/desktop_notifier.cpp
     platform/taskbar_badge.h platform/taskbar_badge.cpp
+    platform/credential_store_watcher.h platform/credential_store_watcher.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
     app/message_info.h app/message_info.cpp
     app/message_tools.h app/message_tools.cpp

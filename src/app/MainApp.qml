@@ -35,6 +35,44 @@ Item {
         function onSessionExpired() { app.handleSessionExpired() }
     }
 
+    // A desktop that cannot keep secrets: said once, with a way to try again.
+    Connections {
+        target: AppContext.credentialStore
+        function onChanged() { app.reviewCredentialStore() }
+    }
+    property bool credentialQuestionOpen: false
+    function reviewCredentialStore() {
+        const store = AppContext.credentialStore
+        if (!store || credentialQuestionOpen) return
+        if (store.noticeDue) {
+            askCredentialStore("Không thể ghi nhớ đăng nhập trên máy này",
+                "Máy tính này chưa có kho lưu mật khẩu của hệ thống, hoặc việc tạo kho đã bị từ chối. "
+                + "Korvi Chat vẫn hoạt động khi có mạng, nhưng không thể ghi nhớ đăng nhập và lịch sử "
+                + "để xem khi mất mạng: lần mở sau bạn cần đăng nhập lại.", "Đã hiểu")
+        } else if (store.unavailable && store.storeAppeared) {
+            askCredentialStore("Đã có kho lưu mật khẩu",
+                "Kho lưu mật khẩu của hệ thống vừa sẵn sàng. Ghi nhớ đăng nhập và lịch sử trên máy này?",
+                "Để sau")
+        }
+    }
+    function askCredentialStore(title, message, cancelLabel) {
+        credentialQuestionOpen = true
+        AppDialogs.showAppConfirm("Thử lại", message, { title: title, cancelLabel: cancelLabel })
+            .then(function(retry) {
+                credentialQuestionOpen = false
+                const store = AppContext.credentialStore
+                if (!retry) { store.acknowledge(); return }
+                store.retry().then(function(ok) {
+                    if (ok) {
+                        AppToast.show("Đã ghi nhớ đăng nhập trên máy này")
+                    } else {
+                        store.acknowledge()
+                        AppToast.show("Vẫn chưa dùng được kho lưu mật khẩu", { error: true })
+                    }
+                })
+            })
+    }
+
     function handleSessionExpired() {
         AppContext.disconnectHub().then(function() {
             const nav = NavigatorKey.navigator

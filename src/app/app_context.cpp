@@ -87,6 +87,11 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
     };
     m_login = std::make_unique<LoginVM>(*auth(), *session(), hooks);
     connect(api(), &ApiService::sessionExpired, this, &AppContext::sessionExpired);
+    m_credentialStore = std::make_unique<CredentialStoreVM>(*m_secure, *session(), *m_preferences,
+                                                            *localDatabase());
+    m_credentialStoreWatcher = std::make_unique<CredentialStoreWatcher>();
+    connect(m_credentialStoreWatcher.get(), &CredentialStoreWatcher::storeAppeared,
+            m_credentialStore.get(), &CredentialStoreVM::noteStoreAppeared);
     connect(DesktopLaunch::instance(), &DesktopLaunch::openConversationRequested, this,
             &AppContext::openConversationRequested);
     connect(DesktopLaunch::instance(), &DesktopLaunch::bringToFrontRequested, this,
@@ -96,6 +101,8 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
 AppContext::~AppContext() {
     m_login.reset();
     m_connectionBanner.reset();
+    m_credentialStoreWatcher.reset();
+    m_credentialStore.reset();
     if (AppSession::current() == session()) AppSession::setCurrent(nullptr);
     m_core.reset();
     if (g_instance == this) g_instance = nullptr;

@@ -7,11 +7,13 @@
 #include <QUrl>
 #include <memory>
 
+#include "platform/credential_store_watcher.h"
 #include "services/session.h"
 #include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/client_core.h"
 #include "viewmodels/connection_banner_vm.h"
 #include "viewmodels/conversation_list_vm.h"
+#include "viewmodels/credential_store_vm.h"
 #include "viewmodels/current_user_vm.h"
 #include "viewmodels/drafts_vm.h"
 #include "viewmodels/login_vm.h"
@@ -57,6 +59,7 @@ class AppContext : public QObject {
     Q_PROPERTY(AppSession* session READ session CONSTANT)
     Q_PROPERTY(LoginVM* login READ login CONSTANT)
     Q_PROPERTY(ConnectionBannerVM* connectionBanner READ connectionBanner CONSTANT)
+    Q_PROPERTY(CredentialStoreVM* credentialStore READ credentialStore CONSTANT)
     Q_PROPERTY(OutboxVM* outbox READ outbox NOTIFY userStoresChanged)
     Q_PROPERTY(DraftsVM* drafts READ drafts NOTIFY userStoresChanged)
     Q_PROPERTY(ConversationListVM* conversationList READ conversationList NOTIFY userStoresChanged)
@@ -86,6 +89,7 @@ public:
     SignalRConnectedVM* hubConnected() const { return &m_core->hubConnected(); }
     // Made on first use, so that its timers count from the first screen that shows it.
     ConnectionBannerVM* connectionBanner();
+    CredentialStoreVM* credentialStore() const { return m_credentialStore.get(); }
     LocalDatabase* localDatabase() const { return &m_core->database(); }
     MessageRepository* messages() const { return &m_core->messages(); }
     ConversationRepository* conversations() const { return &m_core->conversations(); }
@@ -151,5 +155,7 @@ private:
     // Shared with the image providers, which may outlive the context inside an engine.
     std::shared_ptr<NetworkImageCache> m_imageCache;
     std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
+    std::unique_ptr<CredentialStoreVM> m_credentialStore;
+    std::unique_ptr<CredentialStoreWatcher> m_credentialStoreWatcher;
     std::unique_ptr<LoginVM> m_login;
 };

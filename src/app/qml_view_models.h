@@ -13,6 +13,7 @@
 #include "viewmodels/conversation_list_model.h"
 #include "viewmodels/conversation_list_vm.h"
 #include "viewmodels/conversation_picker_vm.h"
+#include "viewmodels/credential_store_vm.h"
 #include "viewmodels/current_user_vm.h"
 #include "viewmodels/delivery_line.h"
 #include "viewmodels/desktop_home_vm.h"
@@ -39,6 +40,7 @@
     };
 
 KORVI_QML_VIEW_MODEL(ConversationListVM)
+KORVI_QML_VIEW_MODEL(CredentialStoreVM)
 KORVI_QML_VIEW_MODEL(ConversationPickerVM)
 KORVI_QML_VIEW_MODEL(ConversationListModel)
 KORVI_QML_VIEW_MODEL(ViewModelRegistry)

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // A key-value store for secrets, backed by the operating system's credential store.
@@ -13,6 +14,24 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+
+    // Whether the last operation reached the store: false after a failure of the store itself
+    // (none on this desktop, locked, its creation refused), true again after any success.
+    bool isAvailable() const { return m_available; }
+    void setAvailabilityListener(std::function<void(bool)> listener) {
+        m_listener = std::move(listener);
+    }
+
+protected:
+    void noteAvailable(bool available) {
+        if (available == m_available) return;
+        m_available = available;
+        if (m_listener) m_listener(available);
+    }
+
+private:
+    bool m_available = true;
+    std::function<void(bool)> m_listener;
 };
 
 // The credential store of the operating system (Secret Service, Windows Credential Manager ...).
@@ -27,7 +46,7 @@ private:
     QString m_service;
 };
 
-// In memory, for tests.
+// In memory, for tests. `refusing` stands for a desktop without a usable store.
 class MemorySecureStore final : public SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
@@ -36,4 +55,5 @@ public:
 
     QHash<QString, QString> values;
     int writes = 0;
+    bool refusing = false;
 };

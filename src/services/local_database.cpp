@@ -81,7 +81,10 @@ QString LocalDatabase::newKey() {
 QCoro::Task<LocalDatabase::Handle> LocalDatabase::current() {
     const QString userId = m_session.userId();
     if (userId.isEmpty()) co_return Handle{};
-    if (m_slotUser != userId || !m_slot) {
+    // A cache that could not open for want of a key store opens once the store answers again.
+    const bool storeBack = m_waitingForStore && m_secure.isAvailable();
+    if (m_slotUser != userId || !m_slot || storeBack) {
+        m_waitingForStore = false;
         auto previous = m_slot;
         m_slot = std::make_shared<Flight>();
         m_slotUser = userId;
@@ -117,7 +120,14 @@ QCoro::Task<LocalDatabase::Handle> LocalDatabase::tryOpen(QString userId, QStrin
         Handle db;
         QString failure;
         try {
-            const QString key = co_await keyFor(userId);
+            const std::optional<QString> maybeKey = co_await keyFor(userId);
+            if (!maybeKey) {
+                // Nothing is wrong with the files: keep them for when the store is back.
+                qCWarning(lcLocalDatabase) << "No key store, the cache stays closed";
+                if (self) self->m_waitingForStore = true;
+                co_return Handle{};
+            }
+            const QString key = *maybeKey;
             // g++ 12: temporaries inside a co_await expression are built as locals first.
             const QStringList setup = setupStatements(key);
             db = co_await SqliteDatabase::open(path, setup);
@@ -144,14 +154,16 @@ QCoro::Task<LocalDatabase::Handle> LocalDatabase::tryOpen(QString userId, QStrin
     co_return Handle{};
 }
 
-QCoro::Task<QString> LocalDatabase::keyFor(QString userId) {
+QCoro::Task<std::optional<QString>> LocalDatabase::keyFor(QString userId) {
     const QString entry = keyEntry(userId);
     const std::optional<QString> stored = co_await m_secure.read(entry);
+    // An unreadable store may still hold the key: a new one would orphan the files.
+    if (!stored && !m_secure.isAvailable()) co_return std::nullopt;
     // A key that is not ours (edited by hand) is replaced rather than put into a statement.
     if (stored && isHexKey(*stored)) co_return *stored;
     const QString key = newKey();
-    if (!co_await m_secure.write(entry, key))
-        throw std::runtime_error("the cache key could not be stored");
+    const bool kept = co_await m_secure.write(entry, key);
+    if (!kept) co_return std::nullopt;
     co_return key;
 }
 

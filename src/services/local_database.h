@@ -49,7 +49,8 @@ private:
                                      std::shared_ptr<Flight> previous,
                                      std::shared_ptr<Flight> flight);
     QCoro::Task<Handle> tryOpen(QString userId, QString path);
-    QCoro::Task<QString> keyFor(QString userId);
+    // Nothing when the secure store cannot keep a key.
+    QCoro::Task<std::optional<QString>> keyFor(QString userId);
     QCoro::Task<void> deleteFiles(QString path);
 
     AppSession& m_session;
@@ -57,4 +58,5 @@ private:
     QString m_folder;
     QString m_slotUser;
     std::shared_ptr<Flight> m_slot;
+    bool m_waitingForStore = false;
 };

@@ -86,11 +86,15 @@ QCoro::Task<void> AppSession::save() {
     if (m_accessToken != m_persistedAccessToken || m_refreshToken != m_persistedRefreshToken) {
         const QString access = m_accessToken;
         const QString refresh = m_refreshToken;
-        co_await m_secure.write(kAccessToken, access);
-        co_await m_secure.write(kRefreshToken, refresh);
+        const bool accessKept = co_await m_secure.write(kAccessToken, access);
+        bool refreshKept = false;
+        if (accessKept) refreshKept = co_await m_secure.write(kRefreshToken, refresh);
         if (!self) co_return;
-        m_persistedAccessToken = access;
-        m_persistedRefreshToken = refresh;
+        // Without a store the session lives in memory only; a later save tries again.
+        if (refreshKept) {
+            m_persistedAccessToken = access;
+            m_persistedRefreshToken = refresh;
+        }
     }
     m_preferences.setValue(kUserId, m_userId);
     m_preferences.setValue(kDisplayName, m_displayName);

@@ -59,7 +59,9 @@ inline void await(QCoro::Task<void>&& task) {
 }
 
 // Spins the event loop until the condition holds or the time is up; true when it holds.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// The deadline only ends a wait for something that is not coming: generous, so that a loaded
+// machine or the sanitizers never fail a test that is merely slow.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

@@ -3,10 +3,11 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import KorviChat
 
-// The yes/no confirmation: "Hủy", a tap outside or Escape answer false; the confirm button true.
+// The yes/no confirmation: the cancel button ("Hủy" unless named), a tap outside or Escape answer false; the confirm button true.
 Popup {
     id: dialog
     property string confirmLabel
+    property string cancelLabel: "Hủy"
     property string message
     property string title
     property bool danger: false
@@ -70,7 +71,7 @@ Popup {
             spacing: 8
             AppButton {
                 id: cancelButton
-                text: "Hủy"
+                text: dialog.cancelLabel
                 outlined: true
                 onClicked: dialog.cancel()
             }

@@ -30,7 +30,7 @@ QtObject {
     }
 
     // Asks a yes/no question; the answer settles true only when the confirm button was pressed.
-    // options: { title: string, danger: bool }
+    // options: { title: string, danger: bool, cancelLabel: string }
     function showAppConfirm(confirmLabel, message, options) {
         const answer = _answer()
         if (!host) {
@@ -40,7 +40,8 @@ QtObject {
         }
         const opts = options || {}
         host.confirm(String(confirmLabel), String(message), opts.title ? String(opts.title) : "",
-                     !!opts.danger, function(result) { answer.settle(result === true) })
+                     !!opts.danger, function(result) { answer.settle(result === true) },
+                     opts.cancelLabel ? String(opts.cancelLabel) : "")
         return answer
     }
 

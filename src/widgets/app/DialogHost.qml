@@ -8,9 +8,10 @@ Item {
     // For tests and tools: the confirmation on screen, if any.
     property var current: null
 
-    function confirm(confirmLabel, message, title, danger, done) {
-        const dialog = component("AppConfirmDialog.qml").createObject(host, {
-            confirmLabel: confirmLabel, message: message, title: title, danger: danger })
+    function confirm(confirmLabel, message, title, danger, done, cancelLabel) {
+        const props = { confirmLabel: confirmLabel, message: message, title: title, danger: danger }
+        if (cancelLabel) props.cancelLabel = cancelLabel
+        const dialog = component("AppConfirmDialog.qml").createObject(host, props)
         dialog.answered.connect(function(result) {
             if (host && host.current === dialog) host.current = null
             done(result)

@@ -30,7 +30,7 @@ protected:
                      "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                      "Sec-WebSocket-Version: 13\r\n" +
                      extraHeaders + "\r\n");
-        korvi::test::waitUntil([&] { return socket.canReadLine(); }, 2000);
+        korvi::test::waitUntil([&] { return socket.canReadLine(); });
         return socket.readLine().trimmed();
     }
     Session lan;
@@ -105,7 +105,7 @@ TEST_F(HubProtocolTest, BadHandshakesGetAnErrorAndAClose) {
 TEST_F(HubProtocolTest, NoHandshakeInTimeDropsTheSocket) {
     HubPeer peer;
     ASSERT_TRUE(peer.open(server->url(), lan.accessToken, false));
-    EXPECT_TRUE(korvi::test::waitUntil([&] { return peer.disconnected; }, 2000));
+    EXPECT_TRUE(korvi::test::waitUntil([&] { return peer.disconnected; }));
     EXPECT_TRUE(peer.records.isEmpty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(HubProtocolTest, ClientCloseAndSilenceEndTheConnection) {
     EXPECT_TRUE(korvi::test::waitUntil([&] { return closing.disconnected; }));
 
     // The other peer never pings: after the client timeout the server closes, allowing a reconnect.
-    ASSERT_TRUE(korvi::test::waitUntil([&] { return quiet.disconnected; }, 3000));
+    ASSERT_TRUE(korvi::test::waitUntil([&] { return quiet.disconnected; }));
     const QJsonObject close = quiet.records.last();
     EXPECT_EQ(close.value("type").toInt(), 7);
     EXPECT_TRUE(close.value("allowReconnect").toBool());

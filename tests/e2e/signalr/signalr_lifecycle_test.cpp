@@ -64,7 +64,7 @@ TEST_F(HubTest, DroppedLinkGoesOfflineAndReconnectsAfter0_1_2_3_5Steps) {
     EXPECT_FALSE(await(hub->deleteMessage("m", "c")));
     EXPECT_EQ(server->requestCount("HUB SendMessage"), 0);
 
-    ASSERT_TRUE(waitUntil([&] { return hub->isConnected(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return hub->isConnected(); }));
     EXPECT_EQ(life.log, (QStringList{"up", "down", "up", "reconnected"}));
     ASSERT_GE(attempts.size(), 6);
     const int steps[] = {1, 2, 3, 5, 5};
@@ -86,7 +86,7 @@ TEST_F(HubTest, SilentServerIsDetectedAndTheConnectionReplaced) {
     EXPECT_EQ(life.log, QStringList{"up"});
 
     server->silenceUser(lan.userId);
-    ASSERT_TRUE(waitUntil([&] { return life.log.contains("reconnected"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return life.log.contains("reconnected"); }));
     EXPECT_EQ(life.log, (QStringList{"up", "down", "up", "reconnected"}));
 }
 

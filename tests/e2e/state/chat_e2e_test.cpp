@@ -99,7 +99,7 @@ TEST_F(ChatE2ETest, TypingShowsInTheOtherChatUntilItStops) {
     chatA.onTyping();
     ASSERT_TRUE(waitUntil([&] { return chatB.typingText() == typing; }));
     a->core->viewModels().release<ChatVM>(directId);
-    EXPECT_TRUE(waitUntil([&] { return chatB.typingText().isEmpty(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return chatB.typingText().isEmpty(); }));
 }
 
 TEST_F(ChatE2ETest, ATextWrittenOfflineIsDeliveredOnceAfterReconnecting) {

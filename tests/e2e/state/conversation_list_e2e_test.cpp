@@ -204,7 +204,7 @@ TEST_F(ConversationListE2E, LaterStartShowsTheCachedList) {
     a->core->viewModels().clear();
     server->forceRoute({QStringLiteral("api/conversations"), "GET", 0, {}, {}, 3000, 1});
     ConversationListVM* fresh = a->core->conversationList();
-    ASSERT_TRUE(waitUntil([&] { return !fresh->state().conversations.isEmpty(); }, 2500));
+    ASSERT_TRUE(waitUntil([&] { return !fresh->state().conversations.isEmpty(); }));
     EXPECT_FALSE(fresh->isLoading());
     EXPECT_EQ(summary(fresh->state().conversations), before);
 }

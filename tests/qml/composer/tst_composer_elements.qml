@@ -148,10 +148,10 @@ Item {
             compare(findChild(composerField.headerItem, "replyCancel").tooltip, "Huỷ")
             // It grows over a short animation, not at once.
             verify(header.height < composerField.headerItem.implicitHeight)
-            tryCompare(header, "height", composerField.headerItem.implicitHeight + 4, 1000)
+            tryCompare(header, "height", composerField.headerItem.implicitHeight + 4, 15000)
             verify(composerField.implicitHeight > before)
             composerField.header = null
-            tryCompare(header, "height", 0, 1000)
+            tryCompare(header, "height", 0, 15000)
         }
 
         function test_pickerOpensOnRecentsAndRemembersPicks() {

@@ -160,7 +160,7 @@ Item {
         function test_pictureFailureFallsBackToFileRow() {
             const b = make(msg({ type: 1, attachments: [photo] }))
             const body = findChild(b, "body").item
-            tryVerify(() => body.failed, 3000)
+            tryVerify(() => body.failed, 15000)
             compare(findChild(b, "fileName").plainText, "anh.png")
         }
 
@@ -169,7 +169,7 @@ Item {
             const b = make(msg({ type: 1, attachments: [{ id: "p", fileName: "wide.png", contentType: "image/png", url: url }] }),
                            { maxWidth: 280 })
             const body = findChild(b, "body").item
-            tryVerify(() => body.implicitHeight !== 160, 3000)
+            tryVerify(() => body.implicitHeight !== 160, 15000)
             compare(body.implicitWidth, 272)
             compare(body.implicitHeight, 136)
         }

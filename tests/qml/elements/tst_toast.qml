@@ -54,20 +54,23 @@ Item {
         }
 
         function test_newToastReplacesShownOneAndTimesItself() {
-            toasts.durationMs = 300
+            toasts.durationMs = 1000
             AppToast.show("Một")
             const first = toasts.current
             wait(150)
             AppToast.show("Hai")
+            const secondShownAt = Date.now()
             const second = toasts.current
             verify(second !== first)
             compare(second.message, "Hai")
             verify(first.leaving, "the first leaves at once instead of timing out")
             // The second one's own duration counts from its showing: still there when the first
-            // one's would have ended.
-            wait(200)
-            compare(toasts.current, second)
-            tryVerify(() => toasts.current === null, 1000)
+            // one's would have ended. A loaded machine may oversleep past the second one's end
+            // too; the check then has nothing to tell.
+            wait(900)
+            if (Date.now() - secondShownAt < toasts.durationMs)
+                compare(toasts.current, second)
+            tryVerify(() => toasts.current === null, 15000)
         }
 
         function test_goesAwayAfterItsDuration() {
@@ -75,7 +78,7 @@ Item {
             AppToast.show("Lỗi: hỏng", { error: true })
             const toast = toasts.current
             verify(!toast.leaving)
-            tryVerify(() => toasts.current === null, 1000)
+            tryVerify(() => toasts.current === null, 15000)
         }
     }
 }

@@ -65,7 +65,7 @@ Loaded load(NetworkImageCache& cache, const QString& url, QSize size = {}) {
         result->error = std::move(error);
         result->done = true;
     });
-    korvi::test::waitUntil([&] { return result->done; }, 5000);
+    korvi::test::waitUntil([&] { return result->done; });
     return *result;
 }
 
@@ -128,7 +128,7 @@ TEST_F(NetworkImageCacheTest, RoundedPicturesAreCutToTheShownSize) {
         result->image = std::move(image);
         result->done = true;
     });
-    korvi::test::waitUntil([&] { return result->done; }, 5000);
+    korvi::test::waitUntil([&] { return result->done; });
     ASSERT_EQ(result->image.size(), QSize(40, 40));
     EXPECT_EQ(qAlpha(result->image.pixel(0, 0)), 0) << "corners outside the circle are clear";
     EXPECT_EQ(qAlpha(result->image.pixel(20, 20)), 255);

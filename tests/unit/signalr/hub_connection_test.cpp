@@ -173,7 +173,7 @@ TEST_F(HubConnectionTest, SendGoesWithoutInvocationIdAndOnlyWhileConnected) {
 
 TEST_F(HubConnectionTest, PingsGoOutWhileIdle) {
     connect(HubTimings{30, 30000, 15000});
-    EXPECT_TRUE(waitUntil([&] { return hub.recordsOfType(6).size() >= 3; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return hub.recordsOfType(6).size() >= 3; }));
 }
 
 TEST_F(HubConnectionTest, ServerSilenceLosesTheConnectionWhileServerPingsKeepIt) {
@@ -187,7 +187,7 @@ TEST_F(HubConnectionTest, ServerSilenceLosesTheConnectionWhileServerPingsKeepIt)
     EXPECT_EQ(closed.size(), 0);
 
     serverPings.stop();
-    ASSERT_TRUE(waitUntil([&] { return closed.size() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return closed.size() == 1; }));
     EXPECT_TRUE(closed[0][0].toString().contains("Server timeout"));
     EXPECT_EQ(connection->state(), State::Disconnected);
 }
