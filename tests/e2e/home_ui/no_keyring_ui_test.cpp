@@ -73,6 +73,10 @@ TEST_F(NoKeyringUi, WorksOnlineTellsOnceAndKeepsTheSessionWhenAStoreAppears) {
     ASSERT_FALSE(session->userId().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !dialogTitle().isEmpty(); }, 15000));
     EXPECT_EQ(dialogTitle(), QStringLiteral("Không thể ghi nhớ đăng nhập trên máy này"));
+#ifdef SCREENS_DIR
+    window->resize(1280, 800);
+    shoot("credential_store_notice.png");
+#endif
     QQuickItem* understood = named(QStringLiteral("Đã hiểu"));
     ASSERT_TRUE(understood);
     click(understood);
