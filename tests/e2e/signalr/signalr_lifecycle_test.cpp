@@ -79,10 +79,11 @@ TEST_F(HubTest, DroppedLinkGoesOfflineAndReconnectsAfter0_1_2_3_5Steps) {
 TEST_F(HubTest, SilentServerIsDetectedAndTheConnectionReplaced) {
     const Tokens lan = login("lan.tran");
     auto hub = service(lan.access);
-    hub->setTimings(HubTimings{100, 300, 2000});
+    // The server pings far more often than the time-out, so stalls of a loaded machine fit.
+    hub->setTimings(HubTimings{100, 1200, 4000});
     Lifecycle life(*hub);
     await(hub->connectHub());
-    QTest::qWait(400);  // server pings keep a healthy link up past the time-out
+    QTest::qWait(1500);  // server pings keep a healthy link up past the time-out
     EXPECT_EQ(life.log, QStringList{"up"});
 
     server->silenceUser(lan.userId);

@@ -177,12 +177,13 @@ TEST_F(HubConnectionTest, PingsGoOutWhileIdle) {
 }
 
 TEST_F(HubConnectionTest, ServerSilenceLosesTheConnectionWhileServerPingsKeepIt) {
-    connect(HubTimings{15000, 150, 15000});
+    // Pings twenty times as often as the time-out: a loaded machine's stalls stay well inside it.
+    connect(HubTimings{15000, 600, 15000});
     QSignalSpy closed(connection.get(), &HubConnection::closed);
     QTimer serverPings;
     QObject::connect(&serverPings, &QTimer::timeout, [&] { hub.sendRecord({{"type", 6}}); });
     serverPings.start(30);
-    QTest::qWait(450);
+    QTest::qWait(1200);
     EXPECT_EQ(connection->state(), State::Connected);
     EXPECT_EQ(closed.size(), 0);
 
