@@ -76,6 +76,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerUserRoutes(state);
     registerFileRoutes(state);
     registerStorageRoutes(state);
+    registerLibraryRoutes(state);
     registerUploadRoutes(state);
     if (state.options.testControls) registerTestControlRoutes(state, *this);
     registerMessageMethods(*hub_, state);

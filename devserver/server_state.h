@@ -50,6 +50,7 @@ void registerMessageRoutes(ServerState& state);
 void registerUserRoutes(ServerState& state);
 void registerFileRoutes(ServerState& state);
 void registerStorageRoutes(ServerState& state);
+void registerLibraryRoutes(ServerState& state);
 void registerUploadRoutes(ServerState& state);
 // The storage side of the shared upload chunk route.
 HttpResponse takeStorageChunk(ServerState& state, const QList<FormPart>& parts,

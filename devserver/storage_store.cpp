@@ -11,24 +11,16 @@
 
 namespace devserver {
 
-namespace {
-
-bool hasLink(const QString& text) {
-    static const QRegularExpression link(QStringLiteral("https?://\\S+"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return link.match(text).hasMatch();
-}
-
-QString categoryOfFile(const StorageFile& f) {
-    const QString type = f.contentType.toLower();
-    const QString name = f.fileName.toLower();
+QString fileCategory(const QString& contentType, const QString& fileName, bool hasDuration) {
+    const QString type = contentType.toLower();
+    const QString name = fileName.toLower();
     auto ends = [&](std::initializer_list<const char*> exts) {
         return std::any_of(exts.begin(), exts.end(),
                            [&](const char* e) { return name.endsWith(QLatin1String(e)); });
     };
     if (type.startsWith(u"image/")) return QStringLiteral("image");
     if (type.startsWith(u"video/")) return QStringLiteral("video");
-    if (type.startsWith(u"audio/") || f.durationMs) return QStringLiteral("audio");
+    if (type.startsWith(u"audio/") || hasDuration) return QStringLiteral("audio");
     if (type == u"application/pdf" || ends({".pdf"})) return QStringLiteral("pdf");
     if (type.contains(u"wordprocessing") || type == u"application/msword" ||
         ends({".doc", ".docx"}))
@@ -43,6 +35,18 @@ QString categoryOfFile(const StorageFile& f) {
         type.contains(u"tar") || ends({".zip", ".rar", ".7z", ".tar", ".gz"}))
         return QStringLiteral("archive");
     return QStringLiteral("other");
+}
+
+namespace {
+
+bool hasLink(const QString& text) {
+    static const QRegularExpression link(QStringLiteral("https?://\\S+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return link.match(text).hasMatch();
+}
+
+QString categoryOfFile(const StorageFile& f) {
+    return fileCategory(f.contentType, f.fileName, f.durationMs.has_value());
 }
 
 bool matchesText(const StorageItem& item, const QString& text) {

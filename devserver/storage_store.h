@@ -13,6 +13,10 @@
 
 namespace devserver {
 
+// The category of a file by its media type and name: "image", "video", "audio", "pdf", "word",
+// "excel", "powerPoint", "archive" or "other". A clip with a duration is audio.
+QString fileCategory(const QString& contentType, const QString& fileName, bool hasDuration);
+
 // One file of a personal storage item; the bytes stay in the server's file store.
 struct StorageFile {
     QString id;

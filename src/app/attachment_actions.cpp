@@ -53,13 +53,25 @@ int AttachmentActions::viewerKind(const QVariant& message) const {
 }
 
 QVariantMap AttachmentActions::viewerRoute(const QVariant& message, QObject* chat) const {
+    const auto* chatVm = qobject_cast<ChatVM*>(chat);
+    return routeFor(message, chatVm ? chatVm->state().messages : QList<MessageDto>{});
+}
+
+QVariantMap AttachmentActions::viewerRouteAmong(const QVariant& message,
+                                                const QVariantList& messages) const {
+    QList<MessageDto> set;
+    for (const QVariant& v : messages)
+        if (const auto m = messageOf(v)) set.append(*m);
+    return routeFor(message, set);
+}
+
+QVariantMap AttachmentActions::routeFor(const QVariant& message,
+                                        const QList<MessageDto>& gallerySet) const {
     const auto m = messageOf(message);
     if (!m || m->attachments.isEmpty()) return {};
     const ViewerKind kind = viewerKindOf(*m);
     if (kind == ViewerKind::Image || kind == ViewerKind::Video) {
-        const auto* chatVm = qobject_cast<ChatVM*>(chat);
-        const MediaGallery gallery =
-            mediaGalleryFor(*m, chatVm ? chatVm->state().messages : QList<MessageDto>{});
+        const MediaGallery gallery = mediaGalleryFor(*m, gallerySet);
         return {{"name", QStringLiteral("/media")},
                 {"args", QVariantMap{{"items", messageValues(gallery.items)},
                                      {"startIndex", gallery.startIndex},

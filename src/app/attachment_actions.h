@@ -39,6 +39,9 @@ public:
     // `chat`'s messages (a ChatVM, or null for the message alone), or "/document" with its kind.
     // Empty when the message has no attachment.
     Q_INVOKABLE QVariantMap viewerRoute(const QVariant& message, QObject* chat) const;
+    // The same with the gallery built from the given messages (a library's items).
+    Q_INVOKABLE QVariantMap viewerRouteAmong(const QVariant& message,
+                                             const QVariantList& messages) const;
     // The message alone in the media viewer, starting a video at `positionMs`.
     Q_INVOKABLE QVariantMap singleMediaRoute(const QVariant& message, qint64 positionMs,
                                              bool muted) const;
@@ -71,6 +74,7 @@ Q_SIGNALS:
     void saveToStorageRequested(const QVariant& message);
 
 private:
+    QVariantMap routeFor(const QVariant& message, const QList<MessageDto>& gallerySet) const;
     // The attachment downloaded, or nothing (logged as "<action> <file name> error").
     QCoro::Task<std::optional<QString>> localFile(MessageDto message, const char* action);
     QCoro::Task<bool> save(MessageDto message, QString target);

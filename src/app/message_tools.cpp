@@ -45,6 +45,16 @@ QCoro::QmlTask MessageTools::forwardMessages(const QVariantList& messages, const
                                                note);
 }
 
+QCoro::QmlTask MessageTools::forwardLibraryItems(const QVariantList& items, const QString& targetId,
+                                                 const QString& note) {
+    AppContext* context = AppContext::instance();
+    if (!context) return notSent();
+    QList<LibraryItem> list;
+    for (const QVariant& v : items)
+        if (v.canConvert<LibraryItem>()) list << v.value<LibraryItem>();
+    return message_forwarding::forwardLibraryItems(*context->signalR(), list, targetId, note);
+}
+
 bool MessageTools::canSaveToStorage(const QVariant& message) const {
     return message.canConvert<MessageDto>() &&
            message_storage::canSaveToStorage(message.value<MessageDto>());

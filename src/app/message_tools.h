@@ -22,6 +22,10 @@ public:
     Q_INVOKABLE QCoro::QmlTask forwardMessages(const QVariantList& messages,
                                                const QString& targetId, const QString& note);
 
+    // Library items (LibraryItem values) sent on: links as texts, files with their captions.
+    Q_INVOKABLE QCoro::QmlTask forwardLibraryItems(const QVariantList& items,
+                                                   const QString& targetId, const QString& note);
+
     Q_INVOKABLE bool canSaveToStorage(const QVariant& message) const;
     Q_INVOKABLE bool confirmsStorageSave(const QVariant& message,
                                          const QVariant& attachmentId = {}) const;

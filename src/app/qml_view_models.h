@@ -18,6 +18,7 @@
 #include "viewmodels/delivery_line.h"
 #include "viewmodels/desktop_home_vm.h"
 #include "viewmodels/drafts_vm.h"
+#include "viewmodels/library_vm.h"
 #include "viewmodels/message_selection_vm.h"
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
@@ -61,6 +62,8 @@ KORVI_QML_VIEW_MODEL(ChatVM)
 KORVI_QML_VIEW_MODEL(ChatMessagesModel)
 KORVI_QML_VIEW_MODEL(StorageVM)
 KORVI_QML_VIEW_MODEL(StorageItemsModel)
+KORVI_QML_VIEW_MODEL(LibraryVM)
+KORVI_QML_VIEW_MODEL(LibraryGroupsModel)
 KORVI_QML_VIEW_MODEL(StorageOverviewVM)
 
 #undef KORVI_QML_VIEW_MODEL

@@ -1,5 +1,6 @@
 #include "viewmodels/chat_vm.h"
 
+#include <QCoro/QCoroSignal>
 #include <QSet>
 #include <QUrl>
 
@@ -407,6 +408,13 @@ QCoro::Task<int> ChatVM::findMessageIndex(QString messageId) {
     for (int page = 0; page < kFindMessagePages; ++page) {
         const int i = indexOf(messageId);
         if (i >= 0 || !m_state.hasMore) co_return i;
+        // A page already on its way (the list scrolled near its top) is waited for: asking
+        // for another then does nothing, and the search would give up early.
+        while (m_state.isLoading || m_state.isLoadingOlder) {
+            co_await qCoro(this, &ChatVM::stateChanged);
+            if (!self) co_return -1;
+        }
+        if (indexOf(messageId) >= 0) continue;
         co_await loadOlderMessages();
         if (!self) co_return -1;
     }

@@ -50,4 +50,26 @@ QCoro::Task<bool> forwardMessages(SignalRService& hub, QList<MessageDto> message
     co_return noted;
 }
 
+QCoro::Task<bool> forwardLibraryItems(SignalRService& hub, QList<LibraryItem> items,
+                                      QString targetId, QString note) {
+    bool anyLink = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const LibraryItem& item = items[i];
+        const std::optional<QString> caption = !note.isEmpty() && i == items.size() - 1
+                                                   ? std::optional<QString>(note)
+                                                   : item.message.caption;
+        bool ok = false;
+        if (item.url) {
+            anyLink = true;
+            ok = co_await hub.sendMessage(SendMessageRequest::text(targetId, *item.url));
+        } else if (const auto attachment = item.message.attachment()) {
+            ok = co_await hub.notifyFileUploaded(targetId, *attachment, caption);
+        }
+        if (!ok) co_return false;
+    }
+    if (!anyLink) co_return true;
+    const bool noted = co_await sendNote(hub, targetId, note);
+    co_return noted;
+}
+
 }  // namespace message_forwarding

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "models/library_item.h"
 #include "models/message_dto.h"
 
 class SignalRService;
@@ -20,5 +21,11 @@ QCoro::Task<bool> forwardMessage(SignalRService& hub, MessageDto message, QStrin
 // The messages in order without a note, stopping at the first failure; then the note alone.
 QCoro::Task<bool> forwardMessages(SignalRService& hub, QList<MessageDto> messages, QString targetId,
                                   QString note);
+
+// Library items in order: a link goes as a text, another item announces its attachment with
+// its own caption, the last one with the note when there is one. After links, the note also
+// follows as a text of its own. Stops at the first failure.
+QCoro::Task<bool> forwardLibraryItems(SignalRService& hub, QList<LibraryItem> items,
+                                      QString targetId, QString note);
 
 }  // namespace message_forwarding

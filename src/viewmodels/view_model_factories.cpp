@@ -14,6 +14,7 @@
 #include "viewmodels/conversation_list_vm.h"
 #include "viewmodels/conversation_picker_vm.h"
 #include "viewmodels/current_user_vm.h"
+#include "viewmodels/library_vm.h"
 #include "viewmodels/message_selection_vm.h"
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
@@ -85,6 +86,14 @@ void registerViewModels(ClientCore& core) {
     });
     r.setFactory<StorageOverviewVM>(
         [&core](const QString&) { return new StorageOverviewVM(core.api(), core.hub()); });
+    // Keyed by conversation, kind and preview flag (LibraryVM::keyOf).
+    r.setFactory<LibraryVM>([&core](const QString& key) -> LibraryVM* {
+        const auto parsed = LibraryVM::parseKey(key);
+        if (!parsed) return nullptr;
+        core.chatSettings();  // the selection limit of the full library
+        return new LibraryVM(parsed->conversationId, parsed->kind, parsed->preview, core.api(),
+                             core.hub());
+    });
     r.setFactory<ChatVM>([&core](const QString& conversationId) -> ChatVM* {
         ConversationListVM* list = core.conversationList();
         if (!list) return nullptr;

@@ -131,6 +131,9 @@ Rectangle {
         const item = list.itemAtIndex(row)
         let to = list.contentY
         if (item) to += (item.y + item.height - list.contentY) - list.height * 0.6
+        // A far jump goes straight there: animating across rows never built moves the list's
+        // origin under the animation, which then ends on empty space.
+        if (Math.abs(to - from) > list.height * 2) { list.contentY = to; return }
         list.contentY = from
         animateTo(to, 180)
     }
@@ -369,7 +372,8 @@ Rectangle {
     function takeReveal() {
         const r = revealRef.vm
         if (!r || !r.message) return
-        const m = r.message
+        // Read before clearing: the value still refers to the request's property.
+        const m = { id: r.message.id }
         r.clear()
         Qt.callLater(pane.jumpToMessage, m)
     }

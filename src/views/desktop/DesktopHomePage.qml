@@ -61,6 +61,12 @@ RoutePage {
         openById(conversationId)
     }
 
+    // A full library asked for from the information panel: { conversationId, kind, item }. It
+    // survives switching conversations but shows only for its own.
+    property var libraryRequest: null
+    readonly property bool libraryShown: libraryRequest !== null && libraryRequest.conversationId === selectedId
+    function closeLibrary() { libraryRequest = null }
+
     // ---------------------------------------------------------------- keys
     // Opens a conversation as a click on its row does.
     function openById(id) {
@@ -263,6 +269,24 @@ RoutePage {
                     openConversationCallback: function(conversation) { page.openById(conversation.id) }
                     // A page function: the view is often gone when it is called.
                     closedCallback: page.closeAfterLeaving
+                    visible: !page.libraryShown
+                    openLibraryCallback: function(kind, item) {
+                        page.libraryRequest = { conversationId: modelData, kind: kind, item: item }
+                    }
+                    showMessageCallback: function(m) { page.showStorageSource(modelData, m) }
+                }
+            }
+            Repeater {
+                model: infoPanel.infoId !== "" && page.libraryShown ? [page.libraryRequest] : []
+                delegate: LibraryView {
+                    required property var modelData
+                    anchors.fill: parent
+                    anchors.topMargin: page.inset
+                    conversationId: modelData.conversationId
+                    initialKind: modelData.kind
+                    initialItem: modelData.item
+                    backCallback: page.closeLibrary
+                    showMessageCallback: function(m) { page.showStorageSource(modelData.conversationId, m) }
                 }
             }
         }

@@ -13,6 +13,9 @@ Item {
     property var searchCallback: null
     property var closedCallback: null
     property var openConversationCallback: null
+    // Open the full library (kind, item or null) and show a library item's message in the chat.
+    property var openLibraryCallback: null
+    property var showMessageCallback: null
 
     ViewModelRef { id: infoRef; kind: "ConversationInfoVM"; key: view.conversationId }
     readonly property var vm: infoRef.vm
@@ -220,6 +223,7 @@ Item {
     }
 
     // ---------------------------------------------------------------- layout
+    ContextMenuRegion { id: libraryMenu; anchors.fill: parent }
     Flickable {
         id: flick
         anchors.fill: parent
@@ -411,8 +415,14 @@ Item {
                 }
             }
 
-            // The library previews (media, files, links) take their place here once the
-            // conversation library is built.
+            LibraryPreviews {
+                width: parent.width
+                conversationId: view.conversationId
+                menuRegion: libraryMenu
+                openLibraryCallback: view.openLibraryCallback
+                showMessageCallback: view.showMessageCallback
+                isShown: function() { return view.shown }
+            }
 
             // Group actions.
             Row {

@@ -12,7 +12,14 @@ Dialog {
     width: 360
     modal: true
     title: "Chọn ngày"
-    onOpened: { firstField.text = ""; lastField.text = ""; firstField.forceActiveFocus() }
+    // The range shown when it opens (a date each, or null for empty fields).
+    property var initialFirst: null
+    property var initialLast: null
+    onOpened: {
+        firstField.text = initialFirst ? textOf(initialFirst) : ""
+        lastField.text = initialLast ? textOf(initialLast) : ""
+        firstField.forceActiveFocus()
+    }
 
     function pad(n) { return n < 10 ? "0" + n : "" + n }
     function textOf(d) { return pad(d.getDate()) + "/" + pad(d.getMonth() + 1) + "/" + d.getFullYear() }
