@@ -77,6 +77,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerFileRoutes(state);
     registerStorageRoutes(state);
     registerUploadRoutes(state);
+    registerUpdateRoutes(state);
     if (state.options.testControls) registerTestControlRoutes(state, *this);
     registerMessageMethods(*hub_, state);
     registerConversationMethods(*hub_, state);
@@ -239,6 +240,10 @@ void DevServer::forceRoute(const ForcedRoute& rule) {
     ForcedRoute stored = rule;
     stored.path = path;
     state_->forced.append(stored);
+}
+
+void DevServer::offerUpdate(std::optional<UpdateOffer> offer) {
+    state_->updateOffer = std::move(offer);
 }
 
 void DevServer::clearForcedRoutes() {

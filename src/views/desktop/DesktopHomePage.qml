@@ -39,7 +39,13 @@ RoutePage {
         target: page.home
         function onErrorToast(text) { AppToast.show(text, { error: true }) }
     }
-    Component.onCompleted: Qt.callLater(function() { if (page.home) page.home.start() })
+    Component.onCompleted: Qt.callLater(function() {
+        if (page.home) page.home.start()
+        updateChecker.run()
+    })
+    UpdateChecker { id: updateChecker }
+    AvatarChanger { id: railAvatarChanger }
+    ViewModelRef { id: appLockRef; kind: "AppLockVM" }
     readonly property url chatPaneUrl: Qt.resolvedUrl("DesktopChatPane.qml")
     property Component chatPaneTypes: null
     Connections {
@@ -134,6 +140,12 @@ RoutePage {
             tab: page.tab
             unreadTotal: page.home ? page.home.unreadTotal : 0
             onTabChosen: (index) => { if (page.home) page.home.tab = index }
+            lockShown: !!appLockRef.vm && appLockRef.vm.enabled
+            onAvatarClicked: railAvatarChanger.start()
+            onLockClicked: {
+                const nav = NavigatorKey.navigator
+                if (nav) nav.pushNamedAndRemoveAll("/lock")
+            }
         }
 
         Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.outline }
@@ -167,8 +179,7 @@ RoutePage {
                 active: !!page.home && page.home.storageVisited
                 sourceComponent: StorageSidebar {}
             }
-            // The profile column is built by a later issue.
-            PlaceholderColumn { heading: "HỆ THỐNG" }
+            ProfilePage {}
         }
         }
 
@@ -264,29 +275,6 @@ RoutePage {
                     // A page function: the view is often gone when it is called.
                     closedCallback: page.closeAfterLeaving
                 }
-            }
-        }
-    }
-
-    component PlaceholderColumn: Rectangle {
-        property string heading
-        property string note: "Đang được xây dựng."
-        color: Theme.surface
-        Column {
-            anchors.centerIn: parent
-            spacing: 8
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: heading
-                font.family: Theme.titleFontFamily
-                font.pixelSize: 20
-                font.bold: true
-                color: Theme.primary
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: note
-                color: Theme.textSecondary
             }
         }
     }
