@@ -78,6 +78,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerStorageRoutes(state);
     registerLibraryRoutes(state);
     registerUploadRoutes(state);
+    registerUpdateRoutes(state);
     if (state.options.testControls) registerTestControlRoutes(state, *this);
     registerMessageMethods(*hub_, state);
     registerConversationMethods(*hub_, state);
@@ -240,6 +241,10 @@ void DevServer::forceRoute(const ForcedRoute& rule) {
     ForcedRoute stored = rule;
     stored.path = path;
     state_->forced.append(stored);
+}
+
+void DevServer::offerUpdate(std::optional<UpdateOffer> offer) {
+    state_->updateOffer = std::move(offer);
 }
 
 void DevServer::clearForcedRoutes() {

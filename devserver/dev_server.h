@@ -52,6 +52,17 @@ struct ForcedRoute {
     bool answerOnArrival = false;
 };
 
+// The version the update endpoint offers, with its package (a test control).
+struct UpdateOffer {
+    QString version;
+    int versionCode = 0;
+    QString releaseNote;
+    bool forceUpdate = false;
+    QByteArray package;
+    // The digest the endpoint announces; the package's own SHA-256 when absent.
+    std::optional<QString> checksum;
+};
+
 // The reference chat server: REST under api/, the SignalR JSON hub at hubs/chat, and, when
 // enabled, test controls under test/.
 class DevServer : public QObject {
@@ -91,6 +102,8 @@ public:
     int hubConnectionCount(const QString& userId) const;
     // The user's personal storage quota; uploads beyond it are refused.
     void setStorageQuota(const QString& userId, qint64 bytes);
+    // What the update endpoint offers; nothing when absent.
+    void offerUpdate(std::optional<UpdateOffer> offer);
 
     // Adds a user to the directory (for tests that start from the empty seed); gives its id.
     QString addUser(const QString& username, const QString& displayName,

@@ -38,7 +38,8 @@ struct ServerState {
     QHash<QString, int> requestCounts;
     QElapsedTimer refuseTimer;
     qint64 refuseHubForMs = 0;
-    QSet<QString> refusingConversations;  // new messages to these are refused
+    QSet<QString> refusingConversations;     // new messages to these are refused
+    std::optional<UpdateOffer> updateOffer;  // what the update endpoint offers
 
     QString requireUser(const HttpRequest& request) const;  // throws HttpError(401)
 };
@@ -52,6 +53,7 @@ void registerFileRoutes(ServerState& state);
 void registerStorageRoutes(ServerState& state);
 void registerLibraryRoutes(ServerState& state);
 void registerUploadRoutes(ServerState& state);
+void registerUpdateRoutes(ServerState& state);
 // The storage side of the shared upload chunk route.
 HttpResponse takeStorageChunk(ServerState& state, const QList<FormPart>& parts,
                               const QString& userId);

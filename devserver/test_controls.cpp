@@ -74,6 +74,24 @@ void registerTestControlRoutes(ServerState& state, DevServer& server) {
         server.forceRoute(rule);
         return HttpResponse::noContent();
     });
+    // {"version", "versionCode", "releaseNote", "forceUpdate", "packageBase64", "checksum"};
+    // an empty body withdraws the offer.
+    r.post("test/update", Access::Public, [&server](const HttpRequest& request, const QString&) {
+        if (request.body.trimmed().isEmpty()) {
+            server.offerUpdate(std::nullopt);
+            return HttpResponse::noContent();
+        }
+        const QJsonObject body = bodyObject(request);
+        UpdateOffer offer;
+        offer.version = textField(body, "version");
+        offer.versionCode = intField(body, "versionCode", 0);
+        offer.releaseNote = optionalTextField(body, "releaseNote");
+        offer.forceUpdate = body.value("forceUpdate").toBool();
+        offer.package = QByteArray::fromBase64(optionalTextField(body, "packageBase64").toLatin1());
+        if (body.contains("checksum")) offer.checksum = optionalTextField(body, "checksum");
+        server.offerUpdate(offer);
+        return HttpResponse::noContent();
+    });
     r.post("test/routes/clear", Access::Public, [&server](const HttpRequest&, const QString&) {
         server.clearForcedRoutes();
         return HttpResponse::noContent();

@@ -14,6 +14,7 @@
 #include "repositories/message_repository.h"
 #include "services/api_exception.h"
 #include "services/api_service.h"
+#include "services/app_lock.h"
 #include "services/auth_service.h"
 #include "services/local_database.h"
 #include "services/signalr_service.h"
@@ -58,7 +59,7 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
             : m_config.dataFolder;
     m_core = std::make_unique<ClientCore>(
         ClientCoreConfig{m_config.baseUrl, m_config.allowPlainHttpToLoopback, dataFolder,
-                         m_config.extraAuthorities},
+                         m_config.extraAuthorities, m_config.tempFolder},
         *m_secure, *m_preferences);
     AppSession::setCurrent(session());
     // The home layout's duties go through the window, which the UI layer owns.
@@ -86,6 +87,22 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
         return hasCacheReadingAhead(db, list);
     };
     m_login = std::make_unique<LoginVM>(*auth(), *session(), hooks);
+    m_updateService = std::make_unique<UpdateService>(m_config.updateBaseUrl, m_config.versionCode,
+                                                      UpdateFiles::folderIn(m_core->tempFolder()),
+                                                      m_config.allowPlainHttpToLoopback);
+    m_updateService->setExtraAuthorities(m_config.extraAuthorities);
+    DesktopUpdater::Setup updaterSetup =
+        m_config.updater ? *m_config.updater : DesktopUpdater::currentProcess({});
+    updaterSetup.tempFolder = UpdateFiles::folderIn(m_core->tempFolder());
+    // Without an update server nothing is offered, whatever the installation.
+    if (m_config.updateBaseUrl.isEmpty()) updaterSetup.installFolder.clear();
+    m_desktopUpdater = std::make_unique<DesktopUpdater>(std::move(updaterSetup));
+    m_update = std::make_unique<UpdateVM>(*m_updateService, *m_desktopUpdater,
+                                          [core = m_core.get()]() -> QCoro::Task<void> {
+                                              if (DraftsVM* drafts = core->drafts())
+                                                  drafts->flush();
+                                              co_await core->messages().flush();
+                                          });
     connect(api(), &ApiService::sessionExpired, this, &AppContext::sessionExpired);
     m_credentialStore = std::make_unique<CredentialStoreVM>(*m_secure, *session(), *m_preferences,
                                                             *localDatabase());
@@ -99,6 +116,7 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
 }
 
 AppContext::~AppContext() {
+    m_update.reset();
     m_login.reset();
     m_connectionBanner.reset();
     m_credentialStoreWatcher.reset();
@@ -159,6 +177,21 @@ QCoro::QmlTask AppContext::signIn() {
 
 QString AppContext::formatUsername(const QString& text) const {
     return text_formatters::lowerCase(text_formatters::noWhitespace(text));
+}
+
+QCoro::QmlTask AppContext::isAppLockEnabled() {
+    return m_core->appLock().isEnabled();
+}
+
+QCoro::QmlTask AppContext::signOut() {
+    return endSession();
+}
+
+QCoro::Task<void> AppContext::endSession() {
+    QPointer self(this);
+    co_await signalR()->disconnectHub();
+    if (!self) co_return;
+    co_await auth()->logout();
 }
 
 QCoro::QmlTask AppContext::disconnectHub() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/credential_store_watcher.h"
+#include "platform/desktop_updater.h"
 #include "services/session.h"
 #include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/client_core.h"
@@ -20,6 +21,7 @@
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
+#include "viewmodels/update_vm.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -49,6 +51,12 @@ struct ClientConfig {
     // them).
     int bannerConnectingAfterMs = ConnectionBannerVM::kConnectingAfterMs;
     int bannerOfflineAfterMs = ConnectionBannerVM::kOfflineAfterMs;
+    // The update server; no update checks run without one.
+    QUrl updateBaseUrl{};
+    // The installation the updater replaces; the running program's own when absent.
+    std::optional<DesktopUpdater::Setup> updater{};
+    // The application's temporary folder; the system's when empty.
+    QString tempFolder{};
 };
 
 // The root state container: owns the services for the life of the process.
@@ -69,6 +77,7 @@ class AppContext : public QObject {
     Q_PROPERTY(NotificationSettingsVM* notificationSettings READ notificationSettings NOTIFY
                    userStoresChanged)
     Q_PROPERTY(ViewModelRegistry* viewModels READ viewModels CONSTANT)
+    Q_PROPERTY(UpdateVM* update READ update CONSTANT)
     Q_PROPERTY(QString versionName READ versionName CONSTANT)
     Q_PROPERTY(int versionCode READ versionCode CONSTANT)
 
@@ -108,6 +117,8 @@ public:
     // The network picture cache, and a provider of it for an engine (image://net/).
     NetworkImageCache* imageCache() const { return m_imageCache.get(); }
     QQmlImageProviderBase* makeImageProvider() const;
+    UpdateVM* update() const { return m_update.get(); }
+    UpdateService* updateService() const { return m_updateService.get(); }
     SecureStore& secureStore() const { return *m_secure; }
     Preferences& preferences() const { return *m_preferences; }
 
@@ -119,6 +130,11 @@ public:
     Q_INVOKABLE QCoro::QmlTask tryAutoLogin(const QVariant& ssoToken);
     // Disconnects from the server's real-time channel before the shell leaves the session.
     Q_INVOKABLE QCoro::QmlTask disconnectHub();
+    // Whether a PIN guards the signed-in user's session.
+    Q_INVOKABLE QCoro::QmlTask isAppLockEnabled();
+    // Ends the session: the hub is disconnected, the tokens revoked, the PIN and the user's cache
+    // removed.
+    Q_INVOKABLE QCoro::QmlTask signOut();
     // The login screen's sign-in; answers true on success.
     Q_INVOKABLE QCoro::QmlTask signIn();
     // The user-name field's formatters: no white space, lower case.
@@ -146,6 +162,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<bool> autoLogin(QVariant ssoToken);
     QCoro::Task<QVariantMap> sourceTypes();
+    QCoro::Task<void> endSession();
     QCoro::Task<QVariantMap> directory();
 
     ClientConfig m_config;
@@ -158,4 +175,7 @@ private:
     std::unique_ptr<CredentialStoreVM> m_credentialStore;
     std::unique_ptr<CredentialStoreWatcher> m_credentialStoreWatcher;
     std::unique_ptr<LoginVM> m_login;
+    std::unique_ptr<UpdateService> m_updateService;
+    std::unique_ptr<DesktopUpdater> m_desktopUpdater;
+    std::unique_ptr<UpdateVM> m_update;
 };

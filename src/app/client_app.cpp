@@ -35,6 +35,7 @@ ClientConfig ClientApp::buildConfig() {
     ClientConfig config{QUrl(BuildConfig::chatBaseUrl()), BuildConfig::versionName(),
                         BuildConfig::versionCode(), BuildConfig::isDevelopmentBuild()};
     config.extraAuthorities = TlsTrust::developmentAuthorities(BuildConfig::isDevelopmentBuild());
+    config.updateBaseUrl = QUrl(BuildConfig::updateBaseUrl());
     return config;
 }
 

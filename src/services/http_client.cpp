@@ -14,6 +14,14 @@
 
 namespace {
 
+// Objects and arrays, and the bare values some endpoints take as their whole body.
+QByteArray jsonBody(const QJsonValue& value) {
+    if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
 HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::ConnectionRefusedError:
@@ -133,10 +141,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         form->setParent(reply);
     } else if (request.json) {
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        const QByteArray body =
-            request.json->isArray()
-                ? QJsonDocument(request.json->toArray()).toJson(QJsonDocument::Compact)
-                : QJsonDocument(request.json->toObject()).toJson(QJsonDocument::Compact);
+        const QByteArray body = jsonBody(*request.json);
         reply = m_network->sendCustomRequest(netRequest, request.method, body);
     } else {
         reply = m_network->sendCustomRequest(netRequest, request.method);

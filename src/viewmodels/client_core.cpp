@@ -5,6 +5,7 @@
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/api_service.h"
+#include "services/app_lock.h"
 #include "services/attachment_downloader.h"
 #include "services/auth_service.h"
 #include "services/local_database.h"
@@ -31,6 +32,8 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
                             m_config.extraAuthorities},
         *m_session);
     m_auth = std::make_unique<AuthService>(*m_api, *m_session);
+    m_appLock = std::make_unique<AppLock>(m_secure, *m_session);
+    m_auth->setAppLockClearer([lock = m_appLock.get()] { return lock->clear(); });
     m_hub = std::make_unique<SignalRService>(
         m_config.baseUrl,
         SignalRService::sessionTokenSupplier(m_session.get(),
@@ -43,11 +46,8 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
         [db = m_database.get()](QString userId) { return db->deleteForUser(userId); });
     m_messages = std::make_unique<MessageRepository>(*m_api, *m_database, *m_session, m_hub.get());
     m_conversations = std::make_unique<ConversationRepository>(*m_api, *m_database, *m_session);
-    m_downloader = std::make_unique<AttachmentDownloader>(
-        m_config.baseUrl,
-        m_config.tempFolder.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("KorviChat"))
-                                      : m_config.tempFolder,
-        m_config.allowPlainHttpToLoopback);
+    m_downloader = std::make_unique<AttachmentDownloader>(m_config.baseUrl, tempFolder(),
+                                                          m_config.allowPlainHttpToLoopback);
     m_downloader->setExtraAuthorities(m_config.extraAuthorities);
     m_viewModels = std::make_unique<ViewModelRegistry>();
     m_viewModels->setGuard([this] { return !m_session->userId().isEmpty(); });
@@ -64,6 +64,12 @@ ClientCore::~ClientCore() {
     m_hubConnected.reset();
     m_hub.reset();
     m_api->dispose();
+}
+
+QString ClientCore::tempFolder() const {
+    return m_config.tempFolder.isEmpty()
+               ? QDir(QDir::tempPath()).filePath(QStringLiteral("KorviChat"))
+               : m_config.tempFolder;
 }
 
 void ClientCore::onSessionChanged() {

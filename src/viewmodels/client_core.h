@@ -29,6 +29,7 @@ class ChatSettingsVM;
 class NotificationSettingsVM;
 class CurrentUserVM;
 class AttachmentDownloader;
+class AppLock;
 
 struct ClientCoreConfig {
     QUrl baseUrl;
@@ -65,6 +66,9 @@ public:
     ConversationRepository& conversations() const { return *m_conversations; }
     ViewModelRegistry& viewModels() const { return *m_viewModels; }
     AttachmentDownloader& downloader() const { return *m_downloader; }
+    AppLock& appLock() const { return *m_appLock; }
+    // The application's temporary folder.
+    QString tempFolder() const;
 
     // The signed-in user's outbox and drafts, made on first use; null while nobody is signed in.
     OutboxVM* outbox();
@@ -111,6 +115,7 @@ private:
     std::unique_ptr<ConversationRepository> m_conversations;
     std::unique_ptr<ViewModelRegistry> m_viewModels;
     std::unique_ptr<AttachmentDownloader> m_downloader;
+    std::unique_ptr<AppLock> m_appLock;
     std::unique_ptr<OutboxVM> m_outbox;
     std::unique_ptr<DraftsVM> m_drafts;
     QString m_storesUser;

@@ -49,14 +49,24 @@ QCoro::Task<bool> CurrentUserVM::pickAndUpload(QString source) {
         path.reset();
     }
     if (!self || !path) co_return false;
+    const bool uploaded = co_await upload(*path);
+    co_return uploaded;
+}
 
+QCoro::QmlTask CurrentUserVM::uploadAvatarFile(const QString& path) {
+    return upload(path);
+}
+
+QCoro::Task<bool> CurrentUserVM::upload(QString path) {
+    QPointer<CurrentUserVM> self(this);
+    if (m_state.isUploading) co_return false;
     CurrentUserState uploading = m_state;
     uploading.isUploading = true;
     publish(uploading);
     std::optional<QString> answer;
     bool failed = false;
     try {
-        answer = co_await m_api.uploadAvatar(*path);
+        answer = co_await m_api.uploadAvatar(path);
     } catch (const std::exception&) {
         failed = true;
     }

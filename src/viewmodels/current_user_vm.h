@@ -56,6 +56,9 @@ public:
     // Whether the picture changed; QML calls it as `changeAvatar`.
     QCoro::Task<bool> pickAndUpload(QString source);
     Q_INVOKABLE QCoro::QmlTask changeAvatar(const QString& source);
+    // The upload step alone, for a file the screen picked itself; false while another runs.
+    QCoro::Task<bool> upload(QString path);
+    Q_INVOKABLE QCoro::QmlTask uploadAvatarFile(const QString& path);
     // Whether the server removed it; QML calls it as `deleteAvatar`.
     QCoro::Task<bool> removeAvatar();
     Q_INVOKABLE QCoro::QmlTask deleteAvatar();

@@ -4,8 +4,10 @@
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/api_service.h"
+#include "services/app_lock.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
+#include "viewmodels/app_lock_vm.h"
 #include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/chat_vm.h"
 #include "viewmodels/client_core.h"
@@ -55,6 +57,7 @@ void registerViewModels(ClientCore& core) {
     });
     r.setFactory<ChatSettingsVM>(
         [&core](const QString&) { return new ChatSettingsVM(core.api(), core.hub()); });
+    r.setFactory<AppLockVM>([&core](const QString&) { return new AppLockVM(core.appLock()); });
     r.setFactory<NotificationSettingsVM>(
         [&core](const QString&) { return new NotificationSettingsVM(core.preferences()); });
     r.setFactory<MessageSelectionVM>([&core](const QString&) {

@@ -18,9 +18,15 @@ RoutePage {
         const token = AppContext.takePendingSsoToken()
         AppContext.tryAutoLogin(token).then(function(ok) {
             if (!splash.alive || !splash.StackView.view) return
-            if (ok === true && AppContext.currentUser) AppContext.currentUser.reSyncAvatar()
-            // No PIN can be set before the app lock exists, so a session always goes home.
-            splash.StackView.view.replaceNamed(ok === true ? "/home" : "/login")
+            if (ok !== true) {
+                splash.StackView.view.replaceNamed("/login")
+                return
+            }
+            if (AppContext.currentUser) AppContext.currentUser.reSyncAvatar()
+            AppContext.isAppLockEnabled().then(function(locked) {
+                if (!splash.alive || !splash.StackView.view) return
+                splash.StackView.view.replaceNamed(locked === true ? "/lock" : "/home")
+            })
         })
     }
 

@@ -39,7 +39,13 @@ RoutePage {
         target: page.home
         function onErrorToast(text) { AppToast.show(text, { error: true }) }
     }
-    Component.onCompleted: Qt.callLater(function() { if (page.home) page.home.start() })
+    Component.onCompleted: Qt.callLater(function() {
+        if (page.home) page.home.start()
+        updateChecker.run()
+    })
+    UpdateChecker { id: updateChecker }
+    AvatarChanger { id: railAvatarChanger }
+    ViewModelRef { id: appLockRef; kind: "AppLockVM" }
     readonly property url chatPaneUrl: Qt.resolvedUrl("DesktopChatPane.qml")
     property Component chatPaneTypes: null
     Connections {
@@ -140,6 +146,12 @@ RoutePage {
             tab: page.tab
             unreadTotal: page.home ? page.home.unreadTotal : 0
             onTabChosen: (index) => { if (page.home) page.home.tab = index }
+            lockShown: !!appLockRef.vm && appLockRef.vm.enabled
+            onAvatarClicked: railAvatarChanger.start()
+            onLockClicked: {
+                const nav = NavigatorKey.navigator
+                if (nav) nav.pushNamedAndRemoveAll("/lock")
+            }
         }
 
         Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.outline }
@@ -173,8 +185,7 @@ RoutePage {
                 active: !!page.home && page.home.storageVisited
                 sourceComponent: StorageSidebar {}
             }
-            // The profile column is built by a later issue.
-            PlaceholderColumn { heading: "HỆ THỐNG" }
+            ProfilePage {}
         }
         }
 
@@ -288,29 +299,6 @@ RoutePage {
                     backCallback: page.closeLibrary
                     showMessageCallback: function(m) { page.showStorageSource(modelData.conversationId, m) }
                 }
-            }
-        }
-    }
-
-    component PlaceholderColumn: Rectangle {
-        property string heading
-        property string note: "Đang được xây dựng."
-        color: Theme.surface
-        Column {
-            anchors.centerIn: parent
-            spacing: 8
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: heading
-                font.family: Theme.titleFontFamily
-                font.pixelSize: 20
-                font.bold: true
-                color: Theme.primary
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: note
-                color: Theme.textSecondary
             }
         }
     }

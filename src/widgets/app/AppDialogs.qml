@@ -45,6 +45,43 @@ QtObject {
         return answer
     }
 
+    // Offers the version; on "Cập nhật và mở lại" downloads and installs it with the progress
+    // dialog (the client then ends). Settles when the offer is closed with whether it was taken.
+    // isAlive: whether the asking screen still exists.
+    function showUpdateDialog(version, isAlive) {
+        const answer = _answer()
+        if (!host) {
+            answer.settle(false)
+            return answer
+        }
+        const alive = isAlive || function() { return true }
+        host.updateOffer(version, function(accepted) {
+            answer.settle(accepted)
+            if (!accepted || !alive() || !AppContext.update) return
+            const progress = host.updateProgress()
+            AppContext.update.install(version).then(function(installing) {
+                if (installing === true) return
+                if (progress) progress.close()
+                if (!alive()) return
+                const text = AppContext.update.errorMessage
+                AppToast.show(text !== "" ? text : "Không thể tải bản cập nhật", { error: true })
+            })
+        })
+        return answer
+    }
+
+    // The PIN steps dialog: settles with the entered PINs in step order, or null when closed.
+    // steps: [{ title, check: function(pin, earlierPins, answer) }]
+    function showPinSteps(steps) {
+        const answer = _answer()
+        if (!host) {
+            answer.settle(null)
+            return answer
+        }
+        host.pinSteps(steps, function(pins) { answer.settle(pins) })
+        return answer
+    }
+
     // The forward picker: sendStep(conversationId, note) answers (through then) whether sending
     // there succeeded. Settles true after a send in which every target succeeded (with the
     // success toast while options.isOpen() holds), false when the dialog was closed.

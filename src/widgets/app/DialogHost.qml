@@ -21,6 +21,22 @@ Item {
         current = dialog
     }
 
+    function updateOffer(version, done) {
+        const dialog = openOwned(component("UpdateDialog.qml"), { version: version })
+        dialog.answered.connect(function(accepted) { done(accepted) })
+        return dialog
+    }
+    function updateProgress() {
+        return openOwned(component("UpdateProgressDialog.qml"), {})
+    }
+    function pinSteps(steps, done) {
+        const dialog = openOwned(component("PinStepsDialog.qml"), { steps: steps })
+        let answered = false
+        dialog.finished.connect(function(pins) { answered = true; done(pins) })
+        dialog.closed.connect(function() { if (!answered) done(null) })
+        return dialog
+    }
+
     // The message details and reaction details dialogs; options may replace their loaders.
     function messageDetails(message, own, options) {
         const props = Object.assign({ message: message, own: own }, options || {})

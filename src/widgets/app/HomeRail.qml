@@ -8,7 +8,10 @@ Rectangle {
     property int topInset: 0
     property int tab: 0
     property int unreadTotal: 0
+    property bool lockShown: false
     signal tabChosen(int index)
+    signal avatarClicked()
+    signal lockClicked()
 
     color: Theme.primary
 
@@ -27,6 +30,14 @@ Rectangle {
             ToolTip.text: AppContext.session.displayName
             ToolTip.delay: Theme.tooltipDelay
             HoverHandler { id: avatarHover; cursorShape: Qt.PointingHandCursor }
+            onClicked: rail.avatarClicked()
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Đổi ảnh đại diện"
+            Accessible.onPressAction: rail.avatarClicked()
+            Keys.onReturnPressed: rail.avatarClicked()
+            Keys.onSpacePressed: rail.avatarClicked()
+            FocusRing { visible: parent.activeFocus; radius: width / 2 }
         }
 
         Item { width: 1; height: 16 }
@@ -58,6 +69,17 @@ Rectangle {
         }
     }
 
+    RailButton {
+        objectName: "railLockButton"
+        visible: rail.lockShown
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        anchors.horizontalCenter: parent.horizontalCenter
+        label: "Khoá ứng dụng"
+        icon: "lock"
+        onClicked: rail.lockClicked()
+    }
+
     component RailButton: Item {
         id: button
         property string label
@@ -67,6 +89,12 @@ Rectangle {
         signal clicked
         width: 44
         height: 50  // 44 and 3 px above and below
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: button.clicked()
+        Keys.onReturnPressed: button.clicked()
+        Keys.onSpacePressed: button.clicked()
 
         Rectangle {
             id: square

@@ -3,6 +3,7 @@
 
 #include "home_window_fixture.h"
 #include "repositories/conversation_repository.h"
+#include "services/app_lock.h"
 #include "viewmodels/chat_vm.h"
 
 namespace {
@@ -137,6 +138,22 @@ TEST_F(CachedStartUi, AProxyErrorAtStartKeepsTheSessionTheCachedListAndTheQueued
     EXPECT_EQ(client->context()->session()->userId(), userId);
     EXPECT_FALSE(client->context()->session()->accessToken().isEmpty());
     EXPECT_EQ(shownIds("directRows").first(), conversationId);
+}
+
+// With a PIN set, a restored session starts on the lock screen; the PIN opens the home screen.
+TEST_F(CachedStartUi, ASetPinSendsTheNextStartToTheLockScreen) {
+    ASSERT_TRUE(await(client->context()->core().appLock().setPin("2580")));
+    quit();
+    startAgain();
+    ASSERT_TRUE(
+        waitUntil([&] { return window->property("currentRoute").toString() == "/lock"; }, 15000));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* pad = find("lockPinPad");
+        return pad && pad->hasActiveFocus();
+    }));
+    for (char c : QByteArray("2580")) QTest::keyClick(window, c);
+    ASSERT_TRUE(waitUntil([&] { return window->property("currentRoute").toString() == "/home"; }));
+    EXPECT_TRUE(await(client->context()->core().appLock().isEnabled()));
 }
 
 }  // namespace
