@@ -18,6 +18,7 @@
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
+#include "viewmodels/pending_share_vm.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -57,6 +58,7 @@ class AppContext : public QObject {
     Q_PROPERTY(AppSession* session READ session CONSTANT)
     Q_PROPERTY(LoginVM* login READ login CONSTANT)
     Q_PROPERTY(ConnectionBannerVM* connectionBanner READ connectionBanner CONSTANT)
+    Q_PROPERTY(PendingShareVM* pendingShare READ pendingShare CONSTANT)
     Q_PROPERTY(OutboxVM* outbox READ outbox NOTIFY userStoresChanged)
     Q_PROPERTY(DraftsVM* drafts READ drafts NOTIFY userStoresChanged)
     Q_PROPERTY(ConversationListVM* conversationList READ conversationList NOTIFY userStoresChanged)
@@ -86,6 +88,8 @@ public:
     SignalRConnectedVM* hubConnected() const { return &m_core->hubConnected(); }
     // Made on first use, so that its timers count from the first screen that shows it.
     ConnectionBannerVM* connectionBanner();
+    // Process-wide; made by the navigation shell at start.
+    PendingShareVM* pendingShare();
     LocalDatabase* localDatabase() const { return &m_core->database(); }
     MessageRepository* messages() const { return &m_core->messages(); }
     ConversationRepository* conversations() const { return &m_core->conversations(); }
@@ -151,5 +155,6 @@ private:
     // Shared with the image providers, which may outlive the context inside an engine.
     std::shared_ptr<NetworkImageCache> m_imageCache;
     std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
+    std::unique_ptr<PendingShareVM> m_pendingShare;
     std::unique_ptr<LoginVM> m_login;
 };

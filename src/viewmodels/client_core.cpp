@@ -1,7 +1,5 @@
 #include "viewmodels/client_core.h"
 
-#include <QDir>
-
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/api_service.h"
@@ -10,6 +8,7 @@
 #include "services/local_database.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
+#include "services/temp_files.h"
 #include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/conversation_list_vm.h"
 #include "viewmodels/current_user_vm.h"
@@ -44,9 +43,7 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
     m_messages = std::make_unique<MessageRepository>(*m_api, *m_database, *m_session, m_hub.get());
     m_conversations = std::make_unique<ConversationRepository>(*m_api, *m_database, *m_session);
     m_downloader = std::make_unique<AttachmentDownloader>(
-        m_config.baseUrl,
-        m_config.tempFolder.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("KorviChat"))
-                                      : m_config.tempFolder,
+        m_config.baseUrl, m_config.tempFolder.isEmpty() ? appTempDirectory() : m_config.tempFolder,
         m_config.allowPlainHttpToLoopback);
     m_downloader->setExtraAuthorities(m_config.extraAuthorities);
     m_viewModels = std::make_unique<ViewModelRegistry>();
