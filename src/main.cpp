@@ -1,16 +1,19 @@
-#include <QGuiApplication>
+#include <QApplication>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app/client_app.h"
 #include "platform/desktop_launch.h"
 #include "platform/developer_log.h"
+#include "services/temp_cleaner.h"
+#include "services/temp_files.h"
 
 Q_IMPORT_QML_PLUGIN(KorviChatPlugin)
 
 int main(int argc, char* argv[]) {
     DeveloperLog::install();
     ClientApp::prepareProcess();
-    QGuiApplication app(argc, argv);
+    // A widgets application, for the tray icon.
+    QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
@@ -19,5 +22,8 @@ int main(int argc, char* argv[]) {
 
     ClientApp client({ClientApp::buildConfig(), false});
     if (!client.start()) return 1;
-    return QGuiApplication::exec();
+    // Trimmed in the background: the first screen never waits for it.
+    const TempCleaner cleaner(appTempDirectory());
+    cleaner.run();
+    return QApplication::exec();
 }

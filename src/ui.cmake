@@ -26,6 +26,8 @@ qt_add_qml_module(korvichat_ui
     app/icon_image_provider.h app/icon_image_provider.cpp
     platform/desktop_window.h platform/desktop_window.cpp
     platform/desktop_notifier.h platform/desktop_notifier.cpp
+    platform/notification_tray.h platform/notification_tray.cpp
+    platform/clipboard_files.h platform/clipboard_files.cpp
     platform/taskbar_badge.h platform/taskbar_badge.cpp
     platform/credential_store_watcher.h platform/credential_store_watcher.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
@@ -42,7 +44,9 @@ qt_add_qml_module(korvichat_ui
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
   OPTIONS -no-compress FILES ${KORVI_FONT_FILES})
 target_compile_options(korvichat_ui PRIVATE ${KORVI_WARNINGS})
+# No designer forms; uic would take ui_text.h for one of its outputs.
+set_target_properties(korvichat_ui PROPERTIES AUTOUIC OFF)
 target_include_directories(korvichat_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/platform)
-target_link_libraries(korvichat_ui PUBLIC chatcore Qt6::DBus Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
+target_link_libraries(korvichat_ui PUBLIC chatcore Qt6::DBus Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2
   Qt6::Svg QCoro6::Qml)

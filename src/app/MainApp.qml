@@ -7,6 +7,7 @@ Item {
     id: app
     property alias navigator: nav
     readonly property string currentRoute: nav.currentName
+    property PendingShareVM pendingShare: null
 
     Navigator {
         id: nav
@@ -23,6 +24,8 @@ Item {
             return name === "/chat" && args && args.conversation ? Qt.resolvedUrl("ChatPage.qml") : null
         }
         Component.onCompleted: {
+            // The holder of content shared in by other applications lives from the start.
+            app.pendingShare = AppContext.pendingShare
             NavigatorKey.navigator = nav
             pushNamed("/splash")
         }

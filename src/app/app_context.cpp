@@ -134,6 +134,11 @@ ConnectionBannerVM* AppContext::connectionBanner() {
     return m_connectionBanner.get();
 }
 
+PendingShareVM* AppContext::pendingShare() {
+    if (!m_pendingShare) m_pendingShare = std::make_unique<PendingShareVM>();
+    return m_pendingShare.get();
+}
+
 QQmlImageProviderBase* AppContext::makeImageProvider() const {
     return new NetworkImageProvider(m_imageCache);
 }

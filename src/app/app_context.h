@@ -22,6 +22,7 @@
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/update_vm.h"
+#include "viewmodels/pending_share_vm.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -68,6 +69,7 @@ class AppContext : public QObject {
     Q_PROPERTY(LoginVM* login READ login CONSTANT)
     Q_PROPERTY(ConnectionBannerVM* connectionBanner READ connectionBanner CONSTANT)
     Q_PROPERTY(CredentialStoreVM* credentialStore READ credentialStore CONSTANT)
+    Q_PROPERTY(PendingShareVM* pendingShare READ pendingShare CONSTANT)
     Q_PROPERTY(OutboxVM* outbox READ outbox NOTIFY userStoresChanged)
     Q_PROPERTY(DraftsVM* drafts READ drafts NOTIFY userStoresChanged)
     Q_PROPERTY(ConversationListVM* conversationList READ conversationList NOTIFY userStoresChanged)
@@ -99,6 +101,8 @@ public:
     // Made on first use, so that its timers count from the first screen that shows it.
     ConnectionBannerVM* connectionBanner();
     CredentialStoreVM* credentialStore() const { return m_credentialStore.get(); }
+    // Process-wide; made by the navigation shell at start.
+    PendingShareVM* pendingShare();
     LocalDatabase* localDatabase() const { return &m_core->database(); }
     MessageRepository* messages() const { return &m_core->messages(); }
     ConversationRepository* conversations() const { return &m_core->conversations(); }
@@ -174,6 +178,7 @@ private:
     std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
     std::unique_ptr<CredentialStoreVM> m_credentialStore;
     std::unique_ptr<CredentialStoreWatcher> m_credentialStoreWatcher;
+    std::unique_ptr<PendingShareVM> m_pendingShare;
     std::unique_ptr<LoginVM> m_login;
     std::unique_ptr<UpdateService> m_updateService;
     std::unique_ptr<DesktopUpdater> m_desktopUpdater;

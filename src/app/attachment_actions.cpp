@@ -1,22 +1,18 @@
 #include "attachment_actions.h"
 
-#include <QBuffer>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
-#include <QMimeData>
 #include <QPointer>
 
 #include "app_context.h"
+#include "platform/clipboard_files.h"
 #include "services/attachment_downloader.h"
 #include "utils/log_categories.h"
 #include "utils/safe_file_name.h"
 #include "viewmodels/attachment_viewing.h"
 #include "viewmodels/chat_view_shared.h"
 #include "viewmodels/chat_vm.h"
+#include "viewmodels/storage_vm.h"
 
 namespace {
 
@@ -159,25 +155,18 @@ QCoro::Task<bool> AttachmentActions::openLocal(MessageDto message) {
     co_return local&& QDesktopServices::openUrl(QUrl::fromLocalFile(*local));
 }
 
-int AttachmentActions::pasteFiles(QObject* chatView) const {
-    auto* view = qobject_cast<ChatViewShared*>(chatView);
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!view || !data) return 0;
-    QList<UploadSource> files;
-    for (const QUrl& url : data->urls()) {
-        const QFileInfo info(url.toLocalFile());
-        if (url.isLocalFile() && info.isFile() && info.isReadable())
-            files.append(UploadSource::fromFile(info.absoluteFilePath()));
+QVariantMap AttachmentActions::pasteFiles(QObject* target) const {
+    auto* view = qobject_cast<ChatViewShared*>(target);
+    auto* storage = qobject_cast<StorageVM*>(target);
+    const QList<UploadSource> files =
+        view || storage ? readClipboardFiles() : QList<UploadSource>{};
+    int taken = 0;
+    if (storage) {
+        taken = storage->addPendingFiles(files);
+    } else if (view) {
+        // The chat view says itself when its tray is full.
+        view->addPendingFiles(files);
+        taken = int(files.size());
     }
-    if (files.isEmpty() && data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
-            files.append(
-                UploadSource::fromBytes(UploadSource::pastedName(QStringLiteral("png")), png));
-    }
-    view->addPendingFiles(files);
-    return int(files.size());
+    return {{"offered", int(files.size())}, {"taken", taken}};
 }

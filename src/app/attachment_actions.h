@@ -58,9 +58,9 @@ public:
     // The file name a save dialog suggests: the attachment's own, made safe.
     Q_INVOKABLE QString suggestedName(const QVariant& message) const;
 
-    // The files on the clipboard join the chat view's tray: copied files by their paths, a
-    // copied picture as a PNG named by UploadSource::pastedName. Gives how many were offered.
-    Q_INVOKABLE int pasteFiles(QObject* chatView) const;
+    // The files on the clipboard (readClipboardFiles) join the tray of `target`, a chat view or
+    // the personal storage: {offered, taken}. With nothing offered the field pastes its text.
+    Q_INVOKABLE QVariantMap pasteFiles(QObject* target) const;
 
     // Requests the viewers pass to the message actions.
     Q_INVOKABLE void requestForward(const QVariant& message) { Q_EMIT forwardRequested(message); }

@@ -23,6 +23,7 @@
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
+#include "viewmodels/pending_share_vm.h"
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
@@ -54,6 +55,7 @@ KORVI_QML_VIEW_MODEL(ContactListModel)
 KORVI_QML_VIEW_MODEL(CurrentUserVM)
 KORVI_QML_VIEW_MODEL(ChatSettingsVM)
 KORVI_QML_VIEW_MODEL(NotificationSettingsVM)
+KORVI_QML_VIEW_MODEL(PendingShareVM)
 KORVI_QML_VIEW_MODEL(MessageSelectionVM)
 KORVI_QML_VIEW_MODEL(SelectedConversationVM)
 KORVI_QML_VIEW_MODEL(RevealMessageVM)

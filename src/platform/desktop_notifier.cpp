@@ -7,12 +7,23 @@
 #include <QUuid>
 #include <QVariantMap>
 
-DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
+#include "platform/notification_tray.h"
 
-bool DesktopNotifier::show(const QString& title, const QString& body,
+DesktopNotifier::DesktopNotifier(NotificationTray* tray, QObject* parent)
+    : QObject(parent), m_tray(tray) {}
+
+void DesktopNotifier::showOnTray(const QString& title, const QString& body,
+                                 std::function<void()> onClick) {
+    Q_EMIT shown(m_tray && m_tray->showMessage(title, body, std::move(onClick)));
+}
+
+void DesktopNotifier::show(const QString& title, const QString& body,
                            std::function<void()> onClick) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected()) {
+        showOnTray(title, body, std::move(onClick));
+        return;
+    }
     if (!m_listening) {
         const QString service = QLatin1String(kService);
         const QString path = QLatin1String(kPath);
@@ -31,16 +42,20 @@ bool DesktopNotifier::show(const QString& title, const QString& body,
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("korvichat"));
     call << QStringLiteral("Korvi Chat") << uint(0) << QString() << title << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Mở")} << hints << int(-1);
-    // Asynchronous: a slow or stuck service never holds up the window.
+    // Asynchronous: a slow or stuck service never holds up the window. Asking is also how its
+    // absence is learnt, since a service may be started by the bus on the first call.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, click = std::move(onClick)](QDBusPendingCallWatcher* w) {
+            [this, title, body, click = std::move(onClick)](QDBusPendingCallWatcher* w) {
                 const QDBusPendingReply<uint> reply = *w;
                 w->deleteLater();
-                if (reply.isValid() && click) m_clicks.insert(reply.value(), click);
-                Q_EMIT shown(reply.isValid());
+                if (!reply.isValid()) {
+                    showOnTray(title, body, click);
+                    return;
+                }
+                if (click) m_clicks.insert(reply.value(), click);
+                Q_EMIT shown(true);
             });
-    return true;
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString& action) {

@@ -5,8 +5,11 @@
 #include <QString>
 #include <functional>
 
+class NotificationTray;
+
 // Desktop notifications through the session's notification service (org.freedesktop.Notifications
-// over D-Bus). A click on a notification runs the action given when it was shown.
+// over D-Bus) where it answers, else as a message of the tray icon (Windows, or a session without
+// the service). A click on a notification runs the action given when it was shown.
 class DesktopNotifier : public QObject {
     Q_OBJECT
 
@@ -14,11 +17,12 @@ public:
     static constexpr const char* kService = "org.freedesktop.Notifications";
     static constexpr const char* kPath = "/org/freedesktop/Notifications";
 
-    explicit DesktopNotifier(QObject* parent = nullptr);
+    // `tray` carries the notifications the service does not take; may be null.
+    explicit DesktopNotifier(NotificationTray* tray, QObject* parent = nullptr);
 
-    // Asks the service to show it; false when there is no session bus to ask. `shown` tells
-    // whether the service took it.
-    bool show(const QString& title, const QString& body, std::function<void()> onClick);
+    // Asks the service to show it, and the tray when the service is missing or refuses.
+    // `shown` tells whether either took it.
+    void show(const QString& title, const QString& body, std::function<void()> onClick);
 
 Q_SIGNALS:
     void shown(bool ok);
@@ -28,6 +32,9 @@ private Q_SLOTS:
     void onClosed(uint id, uint reason);
 
 private:
+    void showOnTray(const QString& title, const QString& body, std::function<void()> onClick);
+
+    NotificationTray* m_tray;
     QHash<uint, std::function<void()>> m_clicks;
     bool m_listening = false;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/desktop_launch.h"
 #include "platform/desktop_notifier.h"
+#include "platform/notification_tray.h"
 #include "platform/preferences.h"
 #include "platform/taskbar_badge.h"
 
@@ -23,8 +24,12 @@ QString numberText(double value) {
 }  // namespace
 
 DesktopWindow::DesktopWindow(Preferences& preferences, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_notifier(new DesktopNotifier(this)) {
+    : QObject(parent),
+      m_preferences(preferences),
+      m_tray(new NotificationTray(this)),
+      m_notifier(new DesktopNotifier(m_tray, this)) {
     g_instance = this;
+    connect(m_tray, &NotificationTray::restoreRequested, this, &DesktopWindow::bringToFront);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &DesktopWindow::_saveBounds);
@@ -138,6 +143,7 @@ void DesktopWindow::onStateChanged(Qt::WindowState state) {
 
 void DesktopWindow::showUnreadCount(int count) {
     if (m_window) m_window->setTitle(titleFor(count));
+    m_tray->setUnreadCount(count);
     taskbar_badge::show(m_window, count, badgeDescription(count));
 }
 

@@ -16,10 +16,12 @@ class QJSEngine;
 #include <QQuickWindow>
 class Preferences;
 class DesktopNotifier;
+class NotificationTray;
 
 // The desktop client's operating-system window: opened where the user left it, bounds and
 // maximised state remembered, a drawn caption instead of the system title bar, the unread count
-// in the title and on the taskbar, notifications, flashing and bringing to the front.
+// in the title, on the taskbar and in the tray icon's tooltip, notifications, flashing and
+// bringing to the front (also from the tray icon).
 class DesktopWindow : public QObject, public DesktopShell {
     Q_OBJECT
     QML_ELEMENT
@@ -72,6 +74,7 @@ public:
     Q_INVOKABLE void startResize(int edges);
 
     DesktopNotifier& notifier() const { return *m_notifier; }
+    NotificationTray& tray() const { return *m_tray; }
 
 Q_SIGNALS:
     void windowStateChanged();
@@ -82,6 +85,7 @@ private:
 
     Preferences& m_preferences;
     QPointer<QQuickWindow> m_window;
+    NotificationTray* m_tray;
     DesktopNotifier* m_notifier;
     QTimer m_saveTimer;
     bool m_wasMaximized = false;

@@ -1,7 +1,5 @@
 #include "viewmodels/client_core.h"
 
-#include <QDir>
-
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
 #include "services/api_service.h"
@@ -11,6 +9,7 @@
 #include "services/local_database.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
+#include "services/temp_files.h"
 #include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/conversation_list_vm.h"
 #include "viewmodels/current_user_vm.h"
@@ -67,9 +66,7 @@ ClientCore::~ClientCore() {
 }
 
 QString ClientCore::tempFolder() const {
-    return m_config.tempFolder.isEmpty()
-               ? QDir(QDir::tempPath()).filePath(QStringLiteral("KorviChat"))
-               : m_config.tempFolder;
+    return m_config.tempFolder.isEmpty() ? appTempDirectory() : m_config.tempFolder;
 }
 
 void ClientCore::onSessionChanged() {

@@ -687,7 +687,7 @@ Rectangle {
             onPageRequested: (direction) => pane.scrollPage(direction)
             onMessagesRequested: pane.focusMessages()
             onPickFilesRequested: pane.pickFiles()
-            onPasteRequested: Attachments.pasteFiles(shared)
+            pasteFiles: function() { return Attachments.pasteFiles(shared).offered }
             onPickContactRequested: pane.pickAndSendContact()
         }
     }

@@ -65,10 +65,19 @@ Item {
         const item = vm ? vm.item(id) : null
         if (item) editDialog.show({ item: item })
     }
+    function _warnIfTrayFull(taken, offered) {
+        if (taken < offered) AppToast.show("Mỗi lần chỉ lưu được tối đa 30 file", { error: true })
+    }
+    // The clipboard's files into the tray: how many it offered.
+    function pasteFiles() {
+        if (!vm) return 0
+        const result = Attachments.pasteFiles(vm)
+        _warnIfTrayFull(result.taken, result.offered)
+        return result.offered
+    }
     function addFiles(paths) {
         if (!vm || paths.length === 0) return
-        if (vm.addPendingFilePaths(paths) < paths.length)
-            AppToast.show("Mỗi lần chỉ lưu được tối đa 30 file", { error: true })
+        _warnIfTrayFull(vm.addPendingFilePaths(paths), paths.length)
     }
 
     StorageActions {
@@ -228,6 +237,7 @@ Item {
         vm: pane.vm
         onPickFilesRequested: fileDialog.show()
         onSendRequested: (text) => pane.send(text)
+        pasteFiles: function() { return pane.pasteFiles() }
     }
 
     // The items kept in the selection are only the listed ones.

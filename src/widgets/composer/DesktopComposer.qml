@@ -29,7 +29,8 @@ Rectangle {
     signal messagesRequested()
     signal pickFilesRequested()
     signal pickContactRequested()
-    signal pasteRequested()
+    // Takes the clipboard's files into the tray and gives how many; with none the field pastes.
+    property var pasteFiles: function() { return 0 }
     signal voiceClipReady(var clip)
 
     readonly property bool editing: !!chat && chat.editing !== null && chat.editing !== undefined
@@ -98,9 +99,9 @@ Rectangle {
                    && event.modifiers === Qt.NoModifier) {
             event.accepted = true
             pageRequested(event.key === Qt.Key_PageUp ? -1 : 1)
-        } else if (event.key === Qt.Key_V && (event.modifiers & Qt.ControlModifier)) {
-            // Text still pastes as usual; the pane takes files from the clipboard.
-            pasteRequested()
+        } else if (event.matches(StandardKey.Paste)) {
+            // Copied files go to the tray; anything else the field pastes as usual.
+            if (pasteFiles() > 0) event.accepted = true
         } else if (event.key === Qt.Key_Escape && chat) {
             if (editing) {
                 chat.cancelEdit()

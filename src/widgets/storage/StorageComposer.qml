@@ -10,6 +10,8 @@ Rectangle {
     property bool tagInputOpen: false
     signal pickFilesRequested()
     signal sendRequested(string text)
+    // Takes the clipboard's files into the tray and gives how many; with none the field pastes.
+    property var pasteFiles: function() { return 0 }
 
     readonly property bool showTags: tagInputOpen || (!!vm && vm.pendingTags.length > 0)
     function focusInput() { field.forceActiveFocus() }
@@ -124,6 +126,8 @@ Rectangle {
                                     && field.preeditText === "") {
                                 event.accepted = true
                                 composer.send()
+                            } else if (event.matches(StandardKey.Paste) && composer.pasteFiles() > 0) {
+                                event.accepted = true
                             }
                         }
                     }

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
+#include "fake_notifications.h"
 #include "platform/desktop_launch.h"
 #include "platform/desktop_notifier.h"
+#include "platform/notification_tray.h"
 #include "platform/preferences.h"
 #include "platform/taskbar_badge.h"
 #include "test_support.h"
@@ -98,36 +101,6 @@ TEST_F(DesktopWindowTest, UnusableBoundsOpenCentredAtTheDefaultSize) {
     EXPECT_LE((window.geometry().center() - area.center()).manhattanLength(), 2);
 }
 
-// A stand-in for the session's notification service on the private bus of this test.
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Shown {
-        QString app, title, body;
-        QStringList actions;
-    };
-    QList<Shown> shown;
-    uint nextId = 41;
-
-public Q_SLOTS:
-    uint Notify(const QString& app, uint, const QString&, const QString& title, const QString& body,
-                const QStringList& actions, const QVariantMap&, int) {
-        shown.append({app, title, body, actions});
-        return ++nextId;
-    }
-
-public:
-    void click(uint id) {
-        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(DesktopNotifier::kPath),
-                                                         QLatin1String(DesktopNotifier::kService),
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << QStringLiteral("default");
-        QDBusConnection::sessionBus().send(signal);
-    }
-};
-
 class LauncherSpy : public QObject {
     Q_OBJECT
 
@@ -141,44 +114,80 @@ public Q_SLOTS:
 };
 
 TEST(DesktopNotifications, ShownThroughTheServiceAndAClickOpensTheConversation) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     FakeNotifications service;
-    ASSERT_TRUE(bus.registerObject(QLatin1String(DesktopNotifier::kPath), &service,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(QLatin1String(DesktopNotifier::kService)));
+    ASSERT_TRUE(service.registerOnBus());
     DesktopLaunch::resetForTests();
     QSignalSpy opened(DesktopLaunch::instance(), &DesktopLaunch::openConversationRequested);
 
     MemoryPreferences prefs;
     DesktopWindow desktop(prefs);
     QSignalSpy shown(&desktop.notifier(), &DesktopNotifier::shown);
+    QSignalSpy onTray(&desktop.tray(), &NotificationTray::messageShown);
     desktop.showNotification(QStringLiteral("Phòng Kế toán: Minh Lê"),
                              QStringLiteral("Đã gửi một ảnh"), QStringLiteral("c-42"));
     ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
     EXPECT_TRUE(shown.first().first().toBool());
+    EXPECT_EQ(onTray.count(), 0) << "the service took it";
     ASSERT_EQ(service.shown.size(), 1);
     EXPECT_EQ(service.shown[0].app, QStringLiteral("Korvi Chat"));
     EXPECT_EQ(service.shown[0].title, QStringLiteral("Phòng Kế toán: Minh Lê"));
     EXPECT_EQ(service.shown[0].body, QStringLiteral("Đã gửi một ảnh"));
     EXPECT_TRUE(service.shown[0].actions.contains(QStringLiteral("default")));
 
-    service.click(service.nextId + 100);  // someone else's notification
-    service.click(service.nextId);
+    FakeNotifications::click(service.nextId + 100);  // someone else's notification
+    FakeNotifications::click(service.nextId);
     ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
     EXPECT_EQ(DesktopLaunch::takePendingConversationId(), QStringLiteral("c-42"));
-    bus.unregisterService(QLatin1String(DesktopNotifier::kService));
-    bus.unregisterObject(QLatin1String(DesktopNotifier::kPath));
 }
 
-TEST(DesktopNotifications, NoServiceIsNoFailure) {
+// Where the session has no notification service (and on Windows), the tray icon carries it.
+TEST(DesktopNotifications, WithoutTheServiceTheTrayShowsItAndItsClickOpensTheConversation) {
+    DesktopLaunch::resetForTests();
+    QSignalSpy opened(DesktopLaunch::instance(), &DesktopLaunch::openConversationRequested);
     MemoryPreferences prefs;
     DesktopWindow desktop(prefs);
+    ASSERT_TRUE(desktop.tray().icon());
     QSignalSpy shown(&desktop.notifier(), &DesktopNotifier::shown);
+    QSignalSpy onTray(&desktop.tray(), &NotificationTray::messageShown);
     desktop.showNotification(QStringLiteral("Minh Lê"), QStringLiteral("Chào"),
-                             QStringLiteral("c"));
+                             QStringLiteral("c-7"));
     ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
-    EXPECT_FALSE(shown.first().first().toBool());
+    EXPECT_TRUE(shown.first().first().toBool());
+    ASSERT_EQ(onTray.count(), 1);
+    EXPECT_EQ(onTray.first(), QVariantList({QStringLiteral("Minh Lê"), QStringLiteral("Chào")}));
+
+    Q_EMIT desktop.tray().icon()->messageClicked();
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+    EXPECT_EQ(DesktopLaunch::takePendingConversationId(), QStringLiteral("c-7"));
+    Q_EMIT desktop.tray().icon()->messageClicked();  // the same balloon again opens nothing
+    EXPECT_EQ(opened.count(), 1);
+}
+
+TEST_F(DesktopWindowTest, TrayIconShowsTheCountAndBringsTheWindowBack) {
+    DesktopWindow desktop(prefs);
+    desktop.init(&window);
+    QSystemTrayIcon* icon = desktop.tray().icon();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Korvi Chat"));
+    desktop.showUnreadCount(12);
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Korvi Chat – 12 tin nhắn chưa đọc"));
+    desktop.showUnreadCount(0);
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Korvi Chat"));
+
+    struct Case {
+        QSystemTrayIcon::ActivationReason reason;
+        bool restores;
+    };
+    for (const Case c :
+         {Case{QSystemTrayIcon::Context, false}, Case{QSystemTrayIcon::Trigger, true},
+          Case{QSystemTrayIcon::DoubleClick, true}}) {
+        SCOPED_TRACE(int(c.reason));
+        desktop.minimize();
+        ASSERT_TRUE(waitUntil([&] { return window.windowStates() & Qt::WindowMinimized; }));
+        Q_EMIT icon->activated(c.reason);
+        EXPECT_EQ(!(window.windowStates() & Qt::WindowMinimized), c.restores);
+    }
 }
 
 TEST(DesktopTaskbar, LauncherEntryCarriesTheCount) {
@@ -200,7 +209,8 @@ TEST(DesktopTaskbar, LauncherEntryCarriesTheCount) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    // A widgets application, as the client runs, for the tray icon.
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

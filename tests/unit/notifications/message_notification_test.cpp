@@ -74,4 +74,16 @@ TEST(MessageNotification, NothingForOwnSystemSwitchedOffOrMuted) {
     EXPECT_EQ(unmuted->title, QStringLiteral("Phòng Kế toán: Minh Lê"));
 }
 
+// Only a group puts its name before the sender's; a direct conversation mutes the same way.
+TEST(MessageNotification, DirectConversationsAreTitledBySenderAndMuteToo) {
+    ConversationDto direct = group(false);
+    direct.type = ConversationType::Direct;
+    direct.name = QStringLiteral("Hội thoại riêng");
+    const auto shown = messageNotification(message({}, "x"), "me", true, direct);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->title, QStringLiteral("Minh Lê"));
+    direct.muteEndsAt = QDateTime::currentDateTime().addDays(1);
+    EXPECT_FALSE(messageNotification(message({}, "x"), "me", true, direct));
+}
+
 }  // namespace
