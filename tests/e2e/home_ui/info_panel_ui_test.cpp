@@ -52,10 +52,24 @@ protected:
             item = panel() ? named(name, panel()) : nullptr;
             return item && item->width() > 0 && item->mapToScene({0, 0}).x() > 1000;
         })) << name.toStdString();
+        bringIntoView(item);
         click(item);
+    }
+    // Scrolls the list holding the item so that the item is inside it: the library previews can
+    // push the group's actions below the bottom of the panel.
+    static void bringIntoView(QQuickItem* item) {
+        for (QQuickItem* c = item->parentItem(); c; c = c->parentItem()) {
+            if (!c->inherits("QQuickFlickable")) continue;
+            auto* content = c->property("contentItem").value<QQuickItem*>();
+            const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+            const qreal room = c->property("contentHeight").toReal() - c->height();
+            c->setProperty("contentY", qBound<qreal>(0, top - 40, qMax<qreal>(0, room)));
+            return;
+        }
     }
     // Clicks once the item has its place: popups and panels are laid out a frame after showing.
     void clickPlaced(QQuickItem* item) {
+        bringIntoView(item);
         QPointF last(-1, -1);
         ASSERT_TRUE(waitUntil([&] {
             const QPointF now = item->mapToScene({0, 0});
