@@ -77,6 +77,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerFileRoutes(state);
     registerStorageRoutes(state);
     registerUploadRoutes(state);
+    registerMapRoutes(state);
     if (state.options.testControls) registerTestControlRoutes(state, *this);
     registerMessageMethods(*hub_, state);
     registerConversationMethods(*hub_, state);

@@ -51,6 +51,8 @@ void registerUserRoutes(ServerState& state);
 void registerFileRoutes(ServerState& state);
 void registerStorageRoutes(ServerState& state);
 void registerUploadRoutes(ServerState& state);
+// Map tiles and the reverse geocoder, offline.
+void registerMapRoutes(ServerState& state);
 // The storage side of the shared upload chunk route.
 HttpResponse takeStorageChunk(ServerState& state, const QList<FormPart>& parts,
                               const QString& userId);
