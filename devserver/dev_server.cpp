@@ -79,6 +79,7 @@ DevServer::DevServer(DevServerOptions options, QObject* parent)
     registerLibraryRoutes(state);
     registerUploadRoutes(state);
     registerUpdateRoutes(state);
+    registerMapRoutes(state);
     if (state.options.testControls) registerTestControlRoutes(state, *this);
     registerMessageMethods(*hub_, state);
     registerConversationMethods(*hub_, state);

@@ -54,6 +54,8 @@ void registerStorageRoutes(ServerState& state);
 void registerLibraryRoutes(ServerState& state);
 void registerUploadRoutes(ServerState& state);
 void registerUpdateRoutes(ServerState& state);
+// Map tiles and the reverse geocoder, offline.
+void registerMapRoutes(ServerState& state);
 // The storage side of the shared upload chunk route.
 HttpResponse takeStorageChunk(ServerState& state, const QList<FormPart>& parts,
                               const QString& userId);

@@ -44,6 +44,9 @@ void ClientApp::prepareProcess() {
     QCoreApplication::setApplicationName(QStringLiteral("Korvi Chat"));
     QCoreApplication::setApplicationVersion(BuildConfig::versionName());
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Recording and playback run on GStreamer: Qt's other backend here ends the process when
+    // the machine has no audio device.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
 }
 
 void ClientApp::loadFonts() {

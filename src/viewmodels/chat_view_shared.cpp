@@ -1,5 +1,6 @@
 #include "viewmodels/chat_view_shared.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "viewmodels/chat_vm.h"
@@ -164,6 +165,36 @@ QCoro::QmlTask ChatViewShared::sendContact(const QString& userId, const QString&
         if (self && !ok) emit self->errorRaised(kContactFailedText);
         co_return ok;
     }(this, m_chat, userId, displayName);
+}
+
+QCoro::Task<bool> ChatViewShared::sendVoice(QString path, std::chrono::milliseconds duration,
+                                            QString waveform) {
+    QPointer<ChatVM> chat = m_chat;
+    QPointer self(this);
+    bool ok = false;
+    std::exception_ptr failure;
+    if (chat) {
+        try {
+            ok = co_await chat->sendFile(UploadSource::fromFile(path), std::nullopt,
+                                         VoiceNote{duration, waveform});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    QFile::remove(path);
+    if (self && failure)
+        self->raiseFailure(failure);
+    else if (self && !ok)
+        emit self->errorRaised(kFileRefusedText);
+    co_return ok;
+}
+
+QCoro::QmlTask ChatViewShared::sendVoiceClip(const QVariant& clip) {
+    const QVariantMap map = clip.toMap();
+    return sendVoice(
+        map.value(QStringLiteral("path")).toString(),
+        std::chrono::milliseconds(map.value(QStringLiteral("durationMs")).toLongLong()),
+        map.value(QStringLiteral("waveform")).toString());
 }
 
 bool ChatViewShared::canSelect(const MessageDto& message) {

@@ -50,6 +50,10 @@ public:
     // Files by path; folders and unreadable paths are left out.
     Q_INVOKABLE void addPendingFilePaths(const QStringList& paths);
     Q_INVOKABLE QCoro::QmlTask sendContact(const QString& userId, const QString& displayName);
+    // A recorded voice clip, uploaded with its duration and waveform; the recording is deleted
+    // afterwards whether it went or not. Answers whether it went.
+    QCoro::Task<bool> sendVoice(QString path, std::chrono::milliseconds duration, QString waveform);
+    Q_INVOKABLE QCoro::QmlTask sendVoiceClip(const QVariant& clip);
 
     // Multi-selection: only sent messages that are neither deleted nor system ones.
     static bool canSelect(const MessageDto& message);

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "app/client_app.h"
+#include "app/places.h"
 #include "gallery.h"
 #include "platform/desktop_launch.h"
 
@@ -59,6 +60,9 @@ int main(int argc, char* argv[]) {
     if (parser.isSet("server")) {
         config.baseUrl = QUrl(parser.value("server"));
         config.allowPlainHttpToLoopback = true;
+        // A development server also serves map tiles and a geocoder.
+        Places::setServices(parser.value("server") + QStringLiteral("tiles/{z}/{x}/{y}.png"),
+                            QUrl(parser.value("server") + QStringLiteral("geocoder/")));
     }
     if (parser.isSet("sso-token"))
         DesktopLaunch::init({QStringLiteral("--sso-token=") + parser.value("sso-token")});

@@ -93,6 +93,24 @@ Rectangle {
         if (!shared.warnIfUploading()) fileDialog.show()
     }
     function pickAndSendContact() { contactPicker.show() }
+    function createPoll() { pollDialog.show() }
+    function votePoll(m, optionIds) {
+        chat.votePoll(m, optionIds).then(function(ok) {
+            if (!ok) pane.showError("Không bình chọn được, vui lòng thử lại")
+        })
+    }
+    function closePoll(m) {
+        chat.closePoll(m).then(function(ok) {
+            if (!ok) pane.showError("Không kết thúc được bình chọn, vui lòng thử lại")
+        })
+    }
+    function showPollVoters(m) {
+        votersDialog.show({ poll: m.poll, participants: conversation ? conversation.participants : [] })
+    }
+    function shareLocation() { locationPicker.show() }
+    function openLocation(location) {
+        if (!Places.openInMaps(location)) pane.showError("Không mở được bản đồ")
+    }
     // The viewer of an attachment, full window over the home screen; pictures and videos open in
     // a gallery of the chat's media.
     function openAttachment(m) {
@@ -294,6 +312,38 @@ Rectangle {
             function onPicked(groupName, members) {
                 if (pane.closing || members.length === 0) return
                 shared.sendContact(members[0].userId, members[0].displayName)
+            }
+        }
+    }
+
+    VoiceRecorder { id: voiceRecorder }
+    DialogLoader {
+        id: pollDialog
+        source: "PollCreateDialog.qml"
+        Connections {
+            target: pollDialog.item
+            function onCreated(question, options, allowMultiple) {
+                if (pane.closing || !pane.chat) return
+                pane.chat.createPoll(question, options, allowMultiple).then(function(ok) {
+                    if (!ok) pane.showError("Không tạo được bình chọn, vui lòng thử lại")
+                })
+            }
+        }
+    }
+    DialogLoader {
+        id: votersDialog
+        source: "PollVotersDialog.qml"
+    }
+    DialogLoader {
+        id: locationPicker
+        source: "LocationPickerDialog.qml"
+        Connections {
+            target: locationPicker.item
+            function onPicked(location) {
+                if (pane.closing || !pane.chat) return
+                pane.chat.sendLocation(location).then(function(ok) {
+                    if (!ok) pane.showError("Không gửi được vị trí, vui lòng thử lại")
+                })
             }
         }
     }
@@ -682,6 +732,8 @@ Rectangle {
             chat: pane.chat
             conversationId: pane.conversationId
             mayRecord: function() { return !shared.warnIfUploading() }
+            recorder: voiceRecorder
+            onVoiceClipReady: (clip) => shared.sendVoiceClip(clip)
             onSendRequested: pane.sendDraft()
             onEditLastRequested: pane.editLastOwn()
             onPageRequested: (direction) => pane.scrollPage(direction)
@@ -689,6 +741,8 @@ Rectangle {
             onPickFilesRequested: pane.pickFiles()
             pasteFiles: function() { return Attachments.pasteFiles(shared).offered }
             onPickContactRequested: pane.pickAndSendContact()
+            onPollRequested: pane.createPoll()
+            onLocationRequested: pane.shareLocation()
         }
     }
 

@@ -60,6 +60,15 @@ Item {
             AppToast.show(result.error || "Không lưu được vào kho, vui lòng thử lại", { error: true })
         })
     }
+    // A recorded voice note becomes an item; the recording goes either way.
+    function sendVoice(clip) {
+        if (!vm) return
+        vm.sendVoiceFile(clip.path, clip.durationMs, clip.waveform).then(function(result) {
+            storageRecorder.discard(clip.path)
+            if (!result.ok)
+                AppToast.show(result.error || "Không lưu được vào kho, vui lòng thử lại", { error: true })
+        })
+    }
     // Opens the edit dialog of a listed item (its menu entry does the same).
     function editItem(id) {
         const item = vm ? vm.item(id) : null
@@ -238,7 +247,10 @@ Item {
         onPickFilesRequested: fileDialog.show()
         onSendRequested: (text) => pane.send(text)
         pasteFiles: function() { return pane.pasteFiles() }
+        recorder: storageRecorder
+        onVoiceClipReady: (clip) => pane.sendVoice(clip)
     }
+    VoiceRecorder { id: storageRecorder }
 
     // The items kept in the selection are only the listed ones.
     Connections {

@@ -83,6 +83,10 @@ Item {
                 actions: slot.interactive ? hoverActions : null
                 onOpenSender: (userId) => slot.host.openConversationWithUser(userId)
                 onOpenContact: (card) => slot.host.openConversationWithUser(card.userId)
+                onOpenLocation: (location) => slot.host.openLocation(location)
+                onPollVoteRequested: (optionIds) => slot.host.votePoll(slot.message, optionIds)
+                onPollCloseRequested: slot.host.closePoll(slot.message)
+                onPollVotersRequested: slot.host.showPollVoters(slot.message)
                 onDetailsRequested: (m) => AppDialogs.showMessageDetails(m, slot.isOwn)
                 onOpenAttachment: (m) => slot.host.openAttachment(m)
                 onReactionsRequested: (emoji) => AppDialogs.showReactionDetails(slot.id_, emoji)

@@ -31,6 +31,8 @@ Rectangle {
     signal pickContactRequested()
     // Takes the clipboard's files into the tray and gives how many; with none the field pastes.
     property var pasteFiles: function() { return 0 }
+    signal pollRequested()
+    signal locationRequested()
     signal voiceClipReady(var clip)
 
     readonly property bool editing: !!chat && chat.editing !== null && chat.editing !== undefined
@@ -122,11 +124,7 @@ Rectangle {
         if (!recorder || recording || !mayRecord()) return
         recording = true
         _then(recorder.start(), function(result) {
-            if (result === "started") return
-            composer.recording = false
-            if (result === "permissionJustGranted") AppToast.show("Đã cấp quyền dùng micro")
-            else if (result === "permissionDenied")
-                AppToast.show("Chưa được cấp quyền dùng micro", { error: true })
+            if (!recordingStrip.reportStart(result)) composer.recording = false
         })
     }
     function finishRecording() {
@@ -272,11 +270,12 @@ Rectangle {
                             color: Theme.surface
                             border.color: Theme.outline
                         }
-                        // "Bình chọn" and "Vị trí" join when the poll and location dialogs exist.
                         Repeater {
                             model: [
                                 { icon: "insert_drive_file", label: "File", action: () => composer.pickFilesRequested() },
-                                { icon: "contact_card", label: "Danh thiếp", action: () => composer.pickContactRequested() }
+                                { icon: "contact_card", label: "Danh thiếp", action: () => composer.pickContactRequested() },
+                                { icon: "poll", label: "Bình chọn", action: () => composer.pollRequested() },
+                                { icon: "location_on", label: "Vị trí", action: () => composer.locationRequested() }
                             ]
                             delegate: AppMenuItem {}
                         }
@@ -364,80 +363,16 @@ Rectangle {
             }
 
             // While recording: cancel, the timer, and send.
-            Item {
+            RecordingStrip {
+                id: recordingStrip
                 objectName: "composerRecording"
                 visible: composer.recording
                 anchors.fill: parent
-                property int elapsedMs: 0
-                Timer {
-                    interval: 200
-                    repeat: true
-                    triggeredOnStart: true
-                    running: composer.recording
-                    onTriggered: parent.elapsedMs = composer.recorder ? Number(composer.recorder.elapsed) : 0
-                }
-                AbstractButton {
-                    id: cancelRecording
-                    objectName: "recordingCancel"
-                    anchors.left: parent.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    height: 36
-                    hoverEnabled: true
-                    leftPadding: 10
-                    rightPadding: 12
-                    onClicked: composer.cancelRecording()
-                    background: Rectangle {
-                        radius: 18
-                        color: cancelRecording.hovered ? "#FDECEC" : "transparent"
-                    }
-                    contentItem: Row {
-                        spacing: 6
-                        AppIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "delete_outline"
-                            size: 20
-                            color: Theme.danger
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Huỷ"
-                            color: Theme.danger
-                            font.pixelSize: 14
-                        }
-                    }
-                }
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 8
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 10
-                        height: 10
-                        radius: 5
-                        color: Theme.danger
-                    }
-                    Text {
-                        objectName: "recordingTimer"
-                        text: UiText.duration(parent.parent.elapsedMs)
-                        color: Theme.text
-                        font.pixelSize: 15
-                    }
-                }
-                RoundIconButton {
-                    id: finishRecording
-                    objectName: "recordingSend"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconName: "send"
-                    iconSize: 20
-                    iconColor: "white"
-                    tooltip: "Gửi tin nhắn thoại"
-                    background: Rectangle {
-                        radius: width / 2
-                        color: finishRecording.hovered ? Theme.primaryDark : Theme.primary
-                    }
-                    onClicked: composer.finishRecording()
-                }
+                recorder: composer.recorder
+                running: composer.recording
+                finishLabel: "Gửi tin nhắn thoại"
+                onCancelRequested: composer.cancelRecording()
+                onFinishRequested: composer.finishRecording()
             }
         }
     }

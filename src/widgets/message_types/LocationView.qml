@@ -1,8 +1,8 @@
 import QtQuick
 import KorviChat
 
-// A shared place: a small map box with the pin at its centre, then the address or the
-// coordinates. The map box is drawn locally; the tile layer belongs to the map view.
+// A shared place: a small map centred on it at zoom 16 with the pin at the centre, then the
+// address or the coordinates. Tapping opens the place in the web map.
 Item {
     id: place
     property var location
@@ -12,39 +12,24 @@ Item {
     implicitWidth: 240
     implicitHeight: map.height + info.implicitHeight + 14
 
-    Rectangle {
+    Item {
         id: map
         width: parent.width
         height: 130
-        radius: 9
-        color: "#E8EEE4"
         clip: true
-        // A hint of streets, so that the box reads as a map.
-        Repeater {
-            model: 5
-            Rectangle {
-                required property int index
-                x: 0; y: 14 + index * 26; width: map.width; height: index % 2 ? 3 : 6
-                color: "#FFFFFF"
-                rotation: index % 2 ? -8 : 4
-            }
+        MapTileView {
+            objectName: "bubbleMap"
+            anchors.fill: parent
+            latitude: place.location ? place.location.latitude : 0
+            longitude: place.location ? place.location.longitude : 0
+            zoom: 16
         }
-        Rectangle { x: 70; y: -10; width: 6; height: 160; color: "#FFFFFF"; rotation: 12 }
-        Rectangle { x: 170; y: -10; width: 4; height: 160; color: "#F6E7B8"; rotation: -6 }
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.verticalCenter
             name: "location_on"
             size: 34
             color: Theme.danger
-        }
-        Text {
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 3
-            text: "© OpenStreetMap"
-            color: "#475569"
-            font.pointSize: 9 * 0.75
         }
     }
     Column {
@@ -74,6 +59,10 @@ Item {
             font.pointSize: 12 * 0.75
         }
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: "Vị trí: " + (hasAddress ? location.address : location ? location.coordinates : "")
+    Accessible.description: "Mở bản đồ"
+    Accessible.onPressAction: clicked()
     HoverHandler { cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: place.clicked() }
 }

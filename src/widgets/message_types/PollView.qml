@@ -73,9 +73,27 @@ Item {
                 readonly property int votes: modelData.voterIds.length
                 readonly property bool mine: modelData.voterIds.indexOf(pollView.currentUserId) >= 0
                 readonly property real share: pollView.poll.voterCount > 0 ? votes / pollView.poll.voterCount : 0
+                objectName: "pollOption"
                 width: column.width
                 height: 36
                 radius: 8
+                activeFocusOnTab: pollView.votable
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: modelData.text + ", " + votes + " người chọn"
+                Accessible.checkable: true
+                Accessible.checked: mine
+                Accessible.onPressAction: vote()
+                Accessible.onToggleAction: vote()
+                function vote() {
+                    if (pollView.votable) pollView.voteRequested(pollView.choiceAfterTap(modelData.id))
+                }
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        event.accepted = true
+                        vote()
+                    }
+                }
+                FocusRing { visible: optionRow.activeFocus; radius: 8 }
                 color: "#F1F4F8"
                 border.width: mine ? 1.5 : 0
                 border.color: Theme.primary
@@ -106,9 +124,10 @@ Item {
                     color: Theme.textSecondary
                     font.pointSize: 12.5 * 0.75
                 }
+                HoverHandler { enabled: pollView.votable; cursorShape: Qt.PointingHandCursor }
                 TapHandler {
                     enabled: pollView.votable
-                    onTapped: pollView.voteRequested(pollView.choiceAfterTap(optionRow.modelData.id))
+                    onTapped: optionRow.vote()
                 }
             }
         }
@@ -116,6 +135,7 @@ Item {
             width: parent.width
             spacing: 6
             AppButton {
+                objectName: "pollVotersButton"
                 height: 32
                 outlined: true
                 fontPx: 13

@@ -1,21 +1,30 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtMultimedia
 import KorviChat
 
 // A voice note: play button, waveform and time. The player is made on the first play (rows
-// that are never played cost nothing), streams the attachment, and shows its position on the
-// waveform and as the time; only one voice note or inline video plays at a time.
+// that are never played cost nothing) and streams the attachment; only one voice note or
+// inline video plays at a time. The player reports its position now and then: in between, the
+// shown position runs on by the clock (at most 400 ms past a report) so the progress is smooth.
 Item {
     id: voice
+    objectName: "voiceNote"
     property var attachment
     readonly property var player: playerLoader.item ? playerLoader.item.player : null
     readonly property bool playing: !!player && player.playbackState === MediaPlayer.PlayingState
-    readonly property real positionMs: player ? player.position : 0
-    readonly property bool started: !!player && (playing || positionMs > 0)
+    readonly property bool paused: !!player && player.playbackState === MediaPlayer.PausedState
+    // Set at the end of the media, until the next play.
+    property bool completed: false
+    // What the waveform and the time show, in ms.
+    property real shownMs: 0
+    property real _reportedMs: 0
+    property real _reportedAt: 0
+    property bool _advancing: false
+    readonly property real durationMs: player && player.duration > 0 ? player.duration
+                                       : attachment && attachment.durationMs != null ? attachment.durationMs : 0
     // 0..1 of the duration already played.
-    readonly property real progress: durationMs > 0 ? Math.min(1, positionMs / durationMs) : 0
-    readonly property real durationMs: attachment && attachment.durationMs != null ? attachment.durationMs
-                                       : (player ? player.duration : 0)
+    readonly property real progress: durationMs > 0 ? Math.max(0, Math.min(1, shownMs / durationMs)) : 0
     readonly property var levels: waveLevels(attachment ? attachment.waveform : "",
                                              attachment ? attachment.id : "")
     signal playRequested()
@@ -25,10 +34,39 @@ Item {
         playerLoader.active = true
         const p = playerLoader.item.player
         if (playing) { p.pause(); return }
-        if (p.mediaStatus === MediaPlayer.EndOfMedia) p.position = 0
         Attachments.activePlayer = p
+        if (paused) { p.play(); return }
+        // First play, stopped, or completed: from the shown position.
+        completed = false
+        if (p.mediaStatus === MediaPlayer.EndOfMedia || Math.abs(p.position - shownMs) > 50)
+            p.position = shownMs
         p.play()
     }
+    // Seeks to a fraction of the duration (ignored while the duration is unknown).
+    function seekTo(fraction) {
+        if (durationMs <= 0) return
+        const ms = Math.max(0, Math.min(durationMs, Math.round(fraction * durationMs)))
+        shownMs = ms
+        _reportedMs = ms
+        _reportedAt = Date.now()
+        completed = false
+        if (player) player.position = ms
+    }
+    function _report(position) {
+        const advanced = position > _reportedMs
+        _reportedMs = position
+        _reportedAt = Date.now()
+        _advancing = advanced
+        // Small steps back are the player catching up with the clock: not shown.
+        if (position >= shownMs || shownMs - position > 1000) shownMs = position
+    }
+    function _tick() {
+        if (!playing || !_advancing) return
+        const ahead = Math.min(400, Date.now() - _reportedAt)
+        const next = Math.min(durationMs, _reportedMs + ahead)
+        if (next > shownMs) shownMs = next
+    }
+
     Loader {
         id: playerLoader
         active: false
@@ -38,6 +76,14 @@ Item {
                 id: mediaPlayer
                 source: Attachments.urlOf(voice.attachment)
                 audioOutput: AudioOutput {}
+                loops: 1
+                onPositionChanged: voice._report(position)
+                onMediaStatusChanged: {
+                    if (mediaStatus !== MediaPlayer.EndOfMedia) return
+                    voice.completed = true
+                    voice._advancing = false
+                    voice.shownMs = 0
+                }
             }
             Connections {
                 target: Attachments
@@ -49,8 +95,15 @@ Item {
             }
         }
     }
+    Timer {
+        interval: 40
+        repeat: true
+        running: voice.playing
+        onTriggered: voice._tick()
+    }
     Accessible.role: Accessible.Button
     Accessible.name: (playing ? "Tạm dừng" : "Phát") + " tin nhắn thoại"
+    Accessible.description: UiText.duration(shownMs) + " / " + UiText.duration(durationMs)
     Accessible.onPressAction: toggle()
 
     implicitWidth: 230
@@ -80,6 +133,7 @@ Item {
 
     Rectangle {
         id: play
+        objectName: "voicePlay"
         width: 44
         height: 44
         radius: 22
@@ -87,12 +141,25 @@ Item {
         color: Theme.primary
         AppIcon {
             anchors.centerIn: parent
-            name: voice.playing ? "pause" : "play_arrow"
+            name: "play_arrow"
             size: 24
             color: "white"
+            opacity: voice.playing ? 0 : 1
+            Behavior on opacity { NumberAnimation { duration: 150 } }
         }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        AppIcon {
+            anchors.centerIn: parent
+            name: "pause"
+            size: 24
+            color: "white"
+            opacity: voice.playing ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+        }
+        HoverHandler { id: playHover; cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: voice.toggle() }
+        ToolTip.visible: playHover.hovered
+        ToolTip.text: voice.playing ? "Tạm dừng" : "Phát"
+        ToolTip.delay: 500
     }
     Column {
         anchors.left: play.right
@@ -102,10 +169,12 @@ Item {
         spacing: 4
         Item {
             id: wave
+            objectName: "voiceWave"
             width: parent.width
             height: 28
             readonly property int n: voice.levels.length
             readonly property real barWidth: n > 0 ? (width - (n - 1) * 2) / n : 0
+            // All bars faint, then the played part again in full colour.
             Repeater {
                 model: voice.levels
                 delegate: Rectangle {
@@ -116,15 +185,39 @@ Item {
                     height: Math.max(3, Math.min(wave.height, modelData * wave.height * 0.8))
                     y: (wave.height - height) / 2
                     radius: width / 2
-                    color: x + width / 2 <= voice.progress * wave.width
-                           ? Theme.primary : Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.3)
+                    color: Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.3)
                 }
+            }
+            Item {
+                objectName: "voicePlayed"
+                width: voice.progress * wave.width
+                height: wave.height
+                clip: true
+                Repeater {
+                    model: voice.levels
+                    delegate: Rectangle {
+                        required property real modelData
+                        required property int index
+                        x: index * (wave.barWidth + 2)
+                        width: wave.barWidth
+                        height: Math.max(3, Math.min(wave.height, modelData * wave.height * 0.8))
+                        y: (wave.height - height) / 2
+                        radius: width / 2
+                        color: Theme.primary
+                    }
+                }
+            }
+            TapHandler { onTapped: (point) => voice.seekTo(point.position.x / wave.width) }
+            DragHandler {
+                target: null
+                xAxis.enabled: true
+                yAxis.enabled: false
+                onCentroidChanged: if (active) voice.seekTo(centroid.position.x / wave.width)
             }
         }
         Text {
             objectName: "voiceTime"
-            text: voice.started ? UiText.duration(voice.positionMs) + " / " + UiText.duration(voice.durationMs)
-                                : UiText.duration(voice.durationMs)
+            text: UiText.duration(voice.playing || voice.paused ? voice.shownMs : voice.durationMs)
             color: Theme.textSecondary
             font.pointSize: 11.5 * 0.75
         }

@@ -12,6 +12,35 @@ Rectangle {
     signal sendRequested(string text)
     // Takes the clipboard's files into the tray and gives how many; with none the field pastes.
     property var pasteFiles: function() { return 0 }
+    // A finished voice note ({path, durationMs, waveform}).
+    signal voiceClipReady(var clip)
+    // The voice recorder (see VoiceRecorder); without one there is no microphone button.
+    property var recorder: null
+    property bool recording: false
+
+    function startRecording() {
+        if (!recorder || recording || (vm && vm.uploading)) return
+        recording = true
+        recorder.start().then(function(result) {
+            if (!recordingStrip.reportStart(result)) composer.recording = false
+        })
+    }
+    function finishRecording() {
+        if (!recording) return
+        recording = false
+        const answer = recorder.stop()
+        focusInput()
+        answer.then(function(clip) {
+            if (!clip) AppToast.show("Tin nhắn thoại quá ngắn")
+            else composer.voiceClipReady(clip)
+        })
+    }
+    function cancelRecording() {
+        if (!recording) return
+        recording = false
+        recorder.cancel()
+        focusInput()
+    }
 
     readonly property bool showTags: tagInputOpen || (!!vm && vm.pendingTags.length > 0)
     function focusInput() { field.forceActiveFocus() }
@@ -82,7 +111,20 @@ Rectangle {
                 color: Theme.textSecondary
             }
         }
+        RecordingStrip {
+            id: recordingStrip
+            objectName: "storageRecording"
+            visible: composer.recording
+            width: parent.width
+            height: visible ? implicitHeight : 0
+            recorder: composer.recorder
+            running: composer.recording
+            finishLabel: "Lưu tin nhắn thoại"
+            onCancelRequested: composer.cancelRecording()
+            onFinishRequested: composer.finishRecording()
+        }
         Row {
+            visible: !composer.recording
             width: parent.width
             spacing: 4
             HoverIconButton {
@@ -105,7 +147,7 @@ Rectangle {
                 }
             }
             Rectangle {
-                width: parent.width - 3 * 40
+                width: parent.width - (composer.recorder ? 4 : 3) * 40
                 height: Math.min(Math.max(field.implicitHeight, 36), 6 * 20 + 16)
                 radius: 18
                 color: Theme.background
@@ -132,6 +174,14 @@ Rectangle {
                         }
                     }
                 }
+            }
+            HoverIconButton {
+                objectName: "storageMic"
+                visible: !!composer.recorder
+                anchors.bottom: parent.bottom
+                iconName: "mic"
+                tooltip: "Ghi âm"
+                onClicked: composer.startRecording()
             }
             HoverIconButton {
                 objectName: "storageSend"
