@@ -286,3 +286,12 @@ QVariantList StorageVM::messagesOf(const QStringList& ids) const {
     for (const StorageItemDto& i : itemsOf(ids)) out << QVariant::fromValue(i.toMessage(owner()));
     return out;
 }
+
+QVariantList StorageVM::fileMessagesOf(const QStringList& ids) const {
+    QVariantList out;
+    for (const StorageItemDto& i : itemsOf(ids)) {
+        for (const MessageDto& part : expandAlbum(i.toMessage(owner())))
+            if (!part.attachments.isEmpty()) out << QVariant::fromValue(part);
+    }
+    return out;
+}

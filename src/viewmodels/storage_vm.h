@@ -136,6 +136,8 @@ public:
     Q_INVOKABLE QStringList itemIds() const;
     // Pseudo-messages of the listed items, for the viewers and copying.
     Q_INVOKABLE QVariantList messagesOf(const QStringList& ids) const;
+    // One pseudo-message per file of the listed items (albums split), for saving them.
+    Q_INVOKABLE QVariantList fileMessagesOf(const QStringList& ids) const;
     // The chat message an item was saved from (its id and conversation), or null.
     Q_INVOKABLE QVariant sourceMessageOf(const QString& id) const;
 

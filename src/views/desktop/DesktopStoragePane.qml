@@ -91,6 +91,7 @@ Item {
 
     StorageActions {
         id: storageActions
+        objectName: "storageActions"
         vm: pane.vm
         selection: pane.selection
         isShown: function() { return pane.visible }
@@ -102,6 +103,20 @@ Item {
         forward: function(ids) { pane.forwardItems(ids) }
         edit: function(item) { editDialog.show({ item: item }) }
         askTags: function(callback) { addTagsDialog.callback = callback; addTagsDialog.show() }
+        saveFiles: function(messages) { fileSaver.save(messages) }
+        openAttachment: function(m) {
+            const route = Attachments.viewerRouteAmong(m, pane.vm ? pane.vm.messagesOf(pane.vm.itemIds()) : [m])
+            const nav = NavigatorKey.navigator
+            if (route.name && nav) nav.pushNamed(route.name, route.args)
+        }
+    }
+    AttachmentSaver { id: fileSaver; isShown: function() { return pane.visible } }
+    // The viewers' forward entry on an item's file forwards the item (storage files have no chat).
+    Connections {
+        target: Attachments
+        function onForwardRequested(m) {
+            if (m && !m.conversationId && pane.vm && pane.vm.item(m.id)) pane.forwardItems([m.id])
+        }
     }
     DialogLoader {
         id: editDialog

@@ -78,42 +78,9 @@ Item {
         AppDialogs.showAppConfirm("Lưu", "Lưu vào kho cá nhân?").then(function(yes) { if (yes) run() })
     }
 
-    // Saves each item's file in turn, asking where with the system's save dialog; a cancel stops.
-    property var _queue: []
-    property int _saved: 0
-    property bool _single: true
+    // Saves each item's file in turn, asking where with the system's save dialog.
     function save(items) {
-        if (_queue.length > 0) return
-        _queue = items.filter(function(i) { return !isLink(i) }).map(function(i) { return i.message })
-        _saved = 0
-        _single = _queue.length === 1
-        _next()
+        saver.save(items.filter(function(i) { return !isLink(i) }).map(function(i) { return i.message }))
     }
-    function _next() {
-        if (_queue.length === 0) { _finish(); return }
-        saveDialog.show({ selectedFile: "file:///" + Attachments.suggestedName(_queue[0]) })
-    }
-    function _finish() {
-        _queue = []
-        if (_saved > 0) toast(_saved === 1 ? "Đã lưu file" : "Đã lưu " + _saved + " file")
-    }
-    DialogLoader { id: saveDialog; source: "SaveFileDialog.qml" }
-    Connections {
-        target: saveDialog.item
-        function onAccepted() {
-            const m = actions._queue[0]
-            Attachments.saveTo(m, saveDialog.item.selectedFile).then(function(ok) {
-                if (!ok) {
-                    const name = m.attachments.length > 0 ? m.attachments[0].fileName : ""
-                    actions.toast(actions._single ? "Không lưu được file" : "Không lưu được " + name, true)
-                    actions._finish()
-                    return
-                }
-                actions._saved += 1
-                actions._queue = actions._queue.slice(1)
-                actions._next()
-            })
-        }
-        function onRejected() { actions._finish() }
-    }
+    AttachmentSaver { id: saver; isShown: actions.isShown }
 }

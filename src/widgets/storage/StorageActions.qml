@@ -15,6 +15,10 @@ QtObject {
     // Opens the edit dialog for an item, and the add-tags dialog for several.
     property var edit: null
     property var askTags: null
+    // Saves files (pseudo-messages, one per file) to the computer.
+    property var saveFiles: null
+    // Opens an item's file in its viewer.
+    property var openAttachment: null
     property int selectionLimit: 20
 
     function toast(text, error) {
@@ -26,6 +30,10 @@ QtObject {
             if (result.ok) toast(typeof successText === "function" ? successText(result.value) : successText, false)
             else toast(result.error || failureText, true)
         })
+    }
+    function hasFiles(item) { return !!item.files && item.files.length > 0 }
+    function saveToComputer(ids) {
+        if (saveFiles && vm) saveFiles(vm.fileMessagesOf(ids))
     }
     function hasNote(item) { return item.content !== null && item.content !== undefined && item.content !== "" }
 
@@ -80,6 +88,8 @@ QtObject {
         if (item.sourceConversationId !== null && item.sourceConversationId !== undefined)
             entries.push({ icon: "chat_bubble_outline", label: "Xem tin nhắn gốc",
                            action: function() { if (actions.showSource) actions.showSource(id) } })
+        if (hasFiles(item))
+            entries.push({ icon: "download", label: "Lưu về máy", action: function() { actions.saveToComputer([id]) } })
         entries.push({ icon: "check_circle_outline", label: "Chọn nhiều", action: function() { actions.startSelection(id) } })
         entries.push({ icon: "delete_outline", label: "Xoá", color: Theme.danger, action: function() { actions.trash([id]) } })
         return entries
@@ -114,6 +124,10 @@ QtObject {
                     actions.run(actions.vm.addTagsTo(ids, tags), "Đã thêm tag cho " + ids.length + " mục",
                                 "Không thêm được tag, vui lòng thử lại")
                 })
+            } },
+            { icon: "download", label: "Lưu về máy", enabled: items.some(hasFiles), action: function() {
+                actions.selection.clear()
+                actions.saveToComputer(ids)
             } },
             { icon: "delete_outline", label: "Xoá", danger: true, enabled: true,
               action: function() { actions.selection.clear(); actions.trash(ids) } },

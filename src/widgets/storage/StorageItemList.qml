@@ -166,7 +166,9 @@ Item {
                         maxWidth: 520
                         currentUserId: AppContext.session.userId
                         searchQuery: timeline.vm ? timeline.vm.query : ""
-                        canOpenAttachment: false
+                        canOpenAttachment: !slot.item.isDeleted && !selectable.selecting
+                                           && !!timeline.actions && !!timeline.actions.openAttachment
+                        onOpenAttachment: (m) => timeline.actions.openAttachment(m)
                         canOpenContact: false
                         canShowDetails: false
                         canShowReactions: false

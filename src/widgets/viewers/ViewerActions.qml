@@ -26,7 +26,9 @@ Row {
     Repeater {
         model: [
             { key: "save", icon: "download", label: "Lưu về máy", shown: true },
-            { key: "storage", icon: "storage_save", label: "Lưu vào kho", shown: actions.canSaveToStorage },
+            // A file of the storage itself (no conversation) is already there.
+            { key: "storage", icon: "storage_save", label: "Lưu vào kho",
+              shown: actions.canSaveToStorage && !!actions.message && !!actions.message.conversationId },
             { key: "forward", icon: "forward", label: "Chuyển tiếp", shown: true },
             { key: "open", icon: "open_in_new", label: "Mở bằng ứng dụng khác", shown: true }
         ]

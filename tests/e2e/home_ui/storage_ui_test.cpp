@@ -1,5 +1,8 @@
 // The personal storage screens in the real window: the sidebar's filters, the timeline, the
 // composer and the trash, driven by keys.
+#include <QJSEngine>
+#include <QJSValue>
+
 #include "home_window_fixture.h"
 #include "viewmodels/conversation_picker_vm.h"
 #include "viewmodels/storage_vm.h"
@@ -107,6 +110,42 @@ TEST_F(StorageUi, AnItemForwardedThroughThePickerArrivesAndThePickerCloses) {
     for (const auto& m : server->state().store.messages(target))
         arrived = arrived || m.content == *item.content;
     EXPECT_TRUE(arrived);
+}
+
+// An item with files offers saving them to the computer (a note alone does not), and its file
+// opens in the viewer over the window.
+TEST_F(StorageUi, AFileItemOffersSavingAndOpensInItsViewer) {
+    openStorage();
+    if (HasFatalFailure()) return;
+    QObject* actions = find("storagePane")->findChild<QObject*>(QStringLiteral("storageActions"));
+    ASSERT_TRUE(actions);
+    const auto labels = [&](const StorageItemDto& item) {
+        QVariant entries;
+        QMetaObject::invokeMethod(actions, "menu", Q_RETURN_ARG(QVariant, entries),
+                                  Q_ARG(QVariant, QVariant::fromValue(item)));
+        QStringList out;
+        for (const QVariant& e : entries.value<QJSValue>().toVariant().toList())
+            out << e.toMap().value(QStringLiteral("label")).toString();
+        return out;
+    };
+    std::optional<StorageItemDto> withFile, noteOnly;
+    for (const StorageItemDto& i : vm()->state().items) {
+        if (!i.files.isEmpty() && !withFile) withFile = i;
+        if (i.files.isEmpty() && !noteOnly) noteOnly = i;
+    }
+    ASSERT_TRUE(withFile && noteOnly);
+    EXPECT_TRUE(labels(*withFile).contains(QStringLiteral("Lưu về máy")));
+    EXPECT_FALSE(labels(*noteOnly).contains(QStringLiteral("Lưu về máy")));
+    EXPECT_EQ(vm()->fileMessagesOf({withFile->id}).size(), withFile->files.size());
+
+    const QVariant message = vm()->messagesOf({withFile->id}).first();
+    QJSValue open = actions->property("openAttachment").value<QJSValue>();
+    ASSERT_TRUE(open.isCallable());
+    open.call({client->engine()->toScriptValue(message)});
+    ASSERT_TRUE(waitUntil([&] {
+        const QString route = window->property("currentRoute").toString();
+        return route == QStringLiteral("/media") || route == QStringLiteral("/document");
+    }));
 }
 
 }  // namespace
