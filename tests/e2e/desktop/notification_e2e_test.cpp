@@ -60,9 +60,12 @@ TEST_F(NotificationE2E, TheServiceShowsTheMessageAndItsClickOpensTheConversation
     FakeNotifications service;
     ASSERT_TRUE(service.registerOnBus());
     QSignalSpy onTray(&desktop->tray(), &NotificationTray::messageShown);
+    QSignalSpy shown(&desktop->notifier(), &DesktopNotifier::shown);
 
     sendFromB(groupId, QStringLiteral("Mai họp lúc 9 giờ"));
-    ASSERT_TRUE(waitUntil([&] { return service.shown.size() == 1; }));
+    // Clicked once the service has answered, as a user sees it only then.
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+    ASSERT_EQ(service.shown.size(), 1);
     EXPECT_EQ(service.shown[0].title, QStringLiteral("Phòng Kế toán: Lê Văn Minh"));
     EXPECT_EQ(service.shown[0].body, QStringLiteral("Mai họp lúc 9 giờ"));
     EXPECT_NE(selected(), groupId);

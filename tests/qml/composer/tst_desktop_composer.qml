@@ -39,11 +39,14 @@ Item {
             anchors.bottom: parent.bottom
             chat: chat
             conversationId: "c1"
+            // The pane's answer: how many files the clipboard gave the tray.
+            property int pasteAsks: 0
+            property int filesOnClipboard: 0
+            pasteFiles: function() { pasteAsks += 1; return filesOnClipboard }
         }
     }
 
     SignalSpy { id: sendSpy; target: composer; signalName: "sendRequested" }
-    SignalSpy { id: pasteSpy; target: composer; signalName: "pasteRequested" }
     SignalSpy { id: filesSpy; target: composer; signalName: "pickFilesRequested" }
     SignalSpy { id: voiceSpy; target: composer; signalName: "voiceClipReady" }
 
@@ -82,7 +85,9 @@ Item {
             recorder.calls = []
             recorder.startAnswer = "started"
             recorder.clip = null
-            for (const spy of [sendSpy, pasteSpy, filesSpy, voiceSpy]) spy.clear()
+            for (const spy of [sendSpy, filesSpy, voiceSpy]) spy.clear()
+            composer.pasteAsks = 0
+            composer.filesOnClipboard = 0
             composer.focusInput()
             tryVerify(() => input.activeFocus)
         }
@@ -149,12 +154,19 @@ Item {
             compare(pane.keys, [Qt.Key_Escape])
         }
 
-        function test_ctrlVIsSeenAndStillPastes() {
+        function test_ctrlVTakesFilesOrElsePastesTheText_data() {
+            return [
+                { tag: "text only", files: 0, text: "dán" },
+                { tag: "files taken", files: 2, text: "" },
+            ]
+        }
+        function test_ctrlVTakesFilesOrElsePastesTheText(data) {
+            composer.filesOnClipboard = data.files
             Fixtures.setClipboardText("dán")
             keyClick(Qt.Key_V, Qt.ControlModifier)
-            compare(pasteSpy.count, 1)
-            compare(input.text, "dán")
-            compare(chat.messageText, "dán")
+            compare(composer.pasteAsks, 1)
+            compare(input.text, data.text)
+            compare(chat.messageText, data.text)
         }
 
         function test_typedShortcodeBecomesItsEmoji() {
