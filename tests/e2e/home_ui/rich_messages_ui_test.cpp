@@ -19,8 +19,20 @@ protected:
     }
     void openAttachEntry(const QString& label) {
         click(find("composerAttach"));
+        // The menu's own entry: a chat row or preview may carry the same words.
         QQuickItem* entry = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (entry = named(label)) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] {
+            QList<QQuickItem*> items{window->contentItem()};
+            while (!items.isEmpty() && !entry) {
+                QQuickItem* item = items.takeFirst();
+                if (!item->isVisible()) continue;
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+                if (a && a->role() == QAccessible::MenuItem && a->text(QAccessible::Name) == label)
+                    entry = item;
+                items.append(item->childItems());
+            }
+            return entry != nullptr;
+        }));
         click(entry);
     }
     // Key presses carrying each character, as a keyboard sends them.
@@ -67,9 +79,7 @@ protected:
     }
 };
 
-// Off until its taps on the bubble's options land reliably: in some runs the bubble stops
-// following the poll's events after the first vote (seen, not yet explained).
-TEST_F(RichMessagesUi, DISABLED_APollIsCreatedVotedChangedClosedAndItsVotersShown) {
+TEST_F(RichMessagesUi, APollIsCreatedVotedChangedClosedAndItsVotersShown) {
     openAttachEntry(QStringLiteral("Bình chọn"));
     QQuickItem* question = shown("pollQuestion");
     ASSERT_TRUE(question);
