@@ -25,14 +25,15 @@ namespace {
 
 constexpr double kSilenceDbfs = -160.0;
 
-// The loudest sample of 16-bit mono audio in dBFS.
-double peakDbfs(const QByteArray& pcm) {
-    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
-    const qsizetype n = pcm.size() / qsizetype(sizeof(qint16));
-    int peak = 0;
-    for (qsizetype i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(samples[i])));
-    if (peak == 0) return kSilenceDbfs;
-    return std::max(kSilenceDbfs, 20.0 * std::log10(double(peak) / 32768.0));
+// The loudest sample of a block of audio in dBFS.
+double peakDbfs(const QByteArray& pcm, const QAudioFormat& format) {
+    const int step = format.bytesPerSample();
+    if (step <= 0) return kSilenceDbfs;
+    float peak = 0.0F;
+    for (qsizetype at = 0; at + step <= pcm.size(); at += step)
+        peak = std::max(peak, std::abs(format.normalizedSampleValue(pcm.constData() + at)));
+    if (peak <= 0.0F) return kSilenceDbfs;
+    return std::max(kSilenceDbfs, 20.0 * std::log10(double(peak)));
 }
 
 }  // namespace
@@ -112,12 +113,8 @@ QCoro::Task<QString> VoiceRecorder::startRecording() {
         co_return denied;
     }
 
-    // Levels come from a second reader of the same microphone.
-    QAudioFormat pcm;
-    pcm.setSampleRate(16'000);
-    pcm.setChannelCount(1);
-    pcm.setSampleFormat(QAudioFormat::Int16);
-    m_levels = std::make_unique<QAudioSource>(device, pcm);
+    // Levels come from a second reader of the same microphone, in the device's own format.
+    m_levels = std::make_unique<QAudioSource>(device, device.preferredFormat());
     m_levelDevice = m_levels->start();
     m_samples.clear();
     m_startedAt.start();
@@ -129,7 +126,7 @@ QCoro::Task<QString> VoiceRecorder::startRecording() {
 
 void VoiceRecorder::sampleLevel() {
     if (!m_levelDevice) return;
-    m_samples.append(peakDbfs(m_levelDevice->readAll()));
+    m_samples.append(peakDbfs(m_levelDevice->readAll(), m_levels->format()));
 }
 
 void VoiceRecorder::stopSampling() {
