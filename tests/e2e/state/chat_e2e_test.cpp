@@ -286,4 +286,43 @@ TEST_F(ChatE2ETest, ALockedConversationRefusesEveryActionButReactionsWithoutACal
     EXPECT_TRUE(a->core->outbox()->items().isEmpty());
 }
 
+// A poll made in one client is voted, re-voted and closed from both; every step reaches the
+// other client's chat, and a closed poll takes no more votes.
+TEST_F(ChatE2ETest, APollIsCreatedVotedChangedAndClosedAcrossTwoClients) {
+    ChatVM& chatA = openChat(*a, directId);
+    ChatVM& chatB = openChat(*b, directId);
+    const QString question = QStringLiteral("Trưa nay ăn gì?");
+    const auto pollIn = [&](const ChatVM& chat) -> std::optional<MessageDto> {
+        for (const MessageDto& m : chat.state().messages)
+            if (m.poll && m.poll->question == question && !m.sendStatus) return m;
+        return std::nullopt;
+    };
+    const auto votesOf = [&](const ChatVM& chat, const QString& userId) {
+        const std::optional<MessageDto> m = pollIn(chat);
+        return m ? m->poll->optionIdsVotedBy(userId) : QStringList();
+    };
+
+    ASSERT_TRUE(
+        await(chatA.createPoll(question, {QStringLiteral("Cơm"), QStringLiteral("Phở")}, false)));
+    ASSERT_TRUE(waitUntil([&] { return pollIn(chatA) && pollIn(chatB); }));
+    const QList<PollOptionDto> options = pollIn(chatB)->poll->options;
+    ASSERT_EQ(options.size(), 2);
+
+    ASSERT_TRUE(await(chatB.votePoll(*pollIn(chatB), {options.at(0).id})));
+    ASSERT_TRUE(
+        waitUntil([&] { return votesOf(chatA, b->userId()) == QStringList{options.at(0).id}; }));
+    ASSERT_TRUE(await(chatB.votePoll(*pollIn(chatB), {options.at(1).id})));
+    ASSERT_TRUE(
+        waitUntil([&] { return votesOf(chatA, b->userId()) == QStringList{options.at(1).id}; }));
+    ASSERT_TRUE(await(chatA.votePoll(*pollIn(chatA), {options.at(1).id})));
+    ASSERT_TRUE(waitUntil([&] { return pollIn(chatB)->poll->voterCount() == 2; }));
+    EXPECT_EQ(pollIn(chatB)->poll->options.at(1).voterIds.size(), 2);
+    EXPECT_TRUE(pollIn(chatB)->poll->options.at(0).voterIds.isEmpty());
+
+    ASSERT_TRUE(await(chatA.closePoll(*pollIn(chatA))));
+    ASSERT_TRUE(waitUntil([&] { return pollIn(chatB)->poll->isClosed; }));
+    EXPECT_FALSE(await(chatB.votePoll(*pollIn(chatB), {options.at(0).id})));
+    EXPECT_EQ(votesOf(chatB, b->userId()), QStringList{options.at(1).id});
+}
+
 }  // namespace
