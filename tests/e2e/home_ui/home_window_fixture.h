@@ -47,22 +47,8 @@ protected:
 
         user = "home-ui-" + QByteArray::number(qApp->applicationPid());
         qputenv("USERNAME", user);
-        DesktopLaunch::resetForTests();
-        const QString token = server->mintSsoToken(QStringLiteral("lan.tran"));
-        ASSERT_EQ(DesktopLaunch::init({QStringLiteral("--sso-token=") + token}),
-                  DesktopLaunch::Outcome::Owner);
-
-        client = std::make_unique<ClientApp>(clientOptions());
-        ASSERT_TRUE(client->start());
-        window = client->window();
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(waitUntil(
-            [&] { return window->property("currentRoute").toString() == "/home"; }, 15000));
-        ASSERT_TRUE(waitUntil([&] { return rowCount("directRows") > 0; }, 10000));
-        // Clicks land where they aim once the home page has slid into place.
-        ASSERT_TRUE(waitUntil([&] {
-            return find("desktopHomePage")->mapToScene({0, 0}).x() == 0;
-        }));
+        startSignedIn();
+        if (HasFatalFailure()) return;
 
         minh = std::make_unique<ClientCore>(
             ClientCoreConfig{server->url(), true, minhFolder.path()}, minhSecure, minhPrefs);
@@ -76,6 +62,28 @@ protected:
         minh.reset();
         client.reset();
         DesktopLaunch::resetForTests();
+    }
+
+    // Starts the client with a fresh sign-on token for lan.tran and waits for the home screen.
+    void startSignedIn() {
+        client.reset();
+        window = nullptr;
+        DesktopLaunch::resetForTests();
+        const QString token = server->mintSsoToken(QStringLiteral("lan.tran"));
+        ASSERT_EQ(DesktopLaunch::init({QStringLiteral("--sso-token=") + token}),
+                  DesktopLaunch::Outcome::Owner);
+
+        client = std::make_unique<ClientApp>(clientOptions());
+        ASSERT_TRUE(client->start());
+        window = client->window();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(
+            waitUntil([&] { return window->property("currentRoute").toString() == "/home"; }));
+        ASSERT_TRUE(waitUntil([&] { return rowCount("directRows") > 0; }));
+        // Clicks land where they aim once the home page has slid into place.
+        ASSERT_TRUE(waitUntil([&] {
+            return find("desktopHomePage")->mapToScene({0, 0}).x() == 0;
+        }));
     }
 
     // How the client starts; tests that start it again keep its stores for the next start.

@@ -32,20 +32,6 @@ protected:
         QObject* dialog = currentDialog();
         return dialog ? dialog->property("title").toString() : QString();
     }
-    void startAgainWithToken() {
-        client.reset();
-        window = nullptr;
-        DesktopLaunch::resetForTests();
-        const QString token = server->mintSsoToken(QStringLiteral("lan.tran"));
-        ASSERT_EQ(DesktopLaunch::init({QStringLiteral("--sso-token=") + token}),
-                  DesktopLaunch::Outcome::Owner);
-        client = std::make_unique<ClientApp>(clientOptions());
-        ASSERT_TRUE(client->start());
-        window = client->window();
-        ASSERT_TRUE(waitUntil(
-            [&] { return window->property("currentRoute").toString() == "/home"; }, 15000));
-        ASSERT_TRUE(waitUntil([&] { return rowCount("directRows") > 0; }, 15000));
-    }
     // Every file of the data folder that holds one of the texts.
     QStringList filesHolding(const QStringList& secrets) const {
         QStringList out;
@@ -101,7 +87,8 @@ TEST_F(NoKeyringUi, WorksOnlineTellsOnceAndKeepsTheSessionWhenAStoreAppears) {
     EXPECT_FALSE(cacheFileExists()) << "a cache without a kept key";
 
     // The next start signs in again (nothing was kept) and says nothing more.
-    startAgainWithToken();
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
     drainQueuedCalls();
     EXPECT_EQ(currentDialog(), nullptr);
 
