@@ -14,8 +14,7 @@ protected:
         HomeUi::SetUp();
         if (HasFatalFailure()) return;
         window->resize(1280, 800);
-        for (const ConversationDto& c : serverDirect())
-            if (c.name.contains(QStringLiteral("Minh"))) conversationId = c.id;
+        conversationId = minhDirectId();
         ASSERT_FALSE(conversationId.isEmpty());
         open(conversationId);
     }

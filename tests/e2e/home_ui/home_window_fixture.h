@@ -183,6 +183,12 @@ protected:
         }
         return pinned + others;
     }
+    // lan.tran's direct conversation with minh.le.
+    QString minhDirectId() const {
+        for (const ConversationDto& c : serverDirect())
+            if (c.name.contains(QStringLiteral("Minh"))) return c.id;
+        return {};
+    }
     QString selectedId() const {
         auto* selected = client->context()->viewModels()->find<SelectedConversationVM>();
         return selected ? selected->conversationId().value_or(QString()) : QString();

@@ -10,8 +10,7 @@ protected:
         HomeUi::SetUp();
         if (HasFatalFailure()) return;
         window->resize(1280, 800);
-        for (const ConversationDto& c : serverDirect())
-            if (c.name.contains(QStringLiteral("Minh"))) conversationId = c.id;
+        conversationId = minhDirectId();
         ASSERT_FALSE(conversationId.isEmpty());
         client->context()->viewModels()->find<SelectedConversationVM>()->set(conversationId);
         ASSERT_TRUE(waitUntil([&] {
