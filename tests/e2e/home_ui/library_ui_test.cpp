@@ -1,3 +1,4 @@
+#include <QSet>
 #include <QSignalSpy>
 
 #include "home_window_fixture.h"
@@ -146,12 +147,15 @@ TEST_F(LibraryUi, ShowingTheOriginalMessageScrollsTheChatToAMessageNotLoadedYet)
     ASSERT_TRUE(entry);
     QQuickItem* pane = find("chatPane");
     ASSERT_TRUE(pane);
-    QSignalSpy flashes(pane, SIGNAL(flashedIdChanged()));
     click(entry);
 
-    // The chat pages back to it and brings it into view with a flash.
-    ASSERT_TRUE(waitUntil(
-        [&] { return !flashes.isEmpty() && pane->property("flashedId") == pdfMessage; }, 10000));
+    // The chat pages back to it and brings it into view with a flash (seen at any moment: on a
+    // loaded machine the flash may be over before the page has settled).
+    QSet<QString> flashed;
+    ASSERT_TRUE(waitUntil([&] {
+        flashed.insert(pane->property("flashedId").toString());
+        return flashed.contains(pdfMessage);
+    }));
     EXPECT_TRUE(loaded(pdfMessage));
     shoot("library-show-original-message.png");
 }
