@@ -1,6 +1,7 @@
 #include "viewmodels/conversation_list_vm.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "repositories/conversation_repository.h"
 #include "repositories/message_repository.h"
@@ -125,6 +126,7 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
     }
     std::optional<QString> failure;
     QList<ConversationDto> list;
+    ++m_fetchesRunning;
     try {
         list = co_await m_conversations.fetch();
     } catch (const std::exception& e) {
@@ -132,6 +134,11 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
         failure = shownFailureTextOf(e, kLoadFailedText);
     }
     if (!self) co_return;
+    if (!failure) keepChangesMadeDuringFetch(list);
+    if (--m_fetchesRunning == 0) {
+        m_changedDuringFetch.clear();
+        m_removedDuringFetch.clear();
+    }
     if (failure) {
         if (visible) {
             ConversationListState::Changes failed;
@@ -149,6 +156,37 @@ QCoro::Task<void> ConversationListVM::loadConversations(bool silent) {
     loaded.isLoading = false;
     loaded.conversations = std::move(list);
     publish(std::move(loaded));
+}
+
+void ConversationListVM::noteChangedDuringFetch(const QString& id) {
+    if (m_fetchesRunning == 0) return;
+    m_changedDuringFetch.insert(id);
+    m_removedDuringFetch.remove(id);
+}
+
+void ConversationListVM::keepChangesMadeDuringFetch(QList<ConversationDto>& fetched) const {
+    if (m_changedDuringFetch.isEmpty() && m_removedDuringFetch.isEmpty()) return;
+    fetched.removeIf([&](const ConversationDto& c) { return m_removedDuringFetch.contains(c.id); });
+    // Walked from the back so that the newest local change ends up first.
+    for (auto it = m_state.conversations.crbegin(); it != m_state.conversations.crend(); ++it) {
+        const ConversationDto& mine = *it;
+        if (!m_changedDuringFetch.contains(mine.id)) continue;
+        const auto at = std::find_if(fetched.begin(), fetched.end(),
+                                     [&](const ConversationDto& c) { return c.id == mine.id; });
+        if (at == fetched.end()) {
+            fetched.prepend(mine);
+            continue;
+        }
+        const bool newerHere =
+            mine.lastMessage &&
+            (!at->lastMessage || mine.lastMessage->sentAt > at->lastMessage->sentAt);
+        if (!newerHere) continue;
+        ConversationDto merged = *at;
+        merged.lastMessage = mine.lastMessage;
+        merged.unreadCount = mine.unreadCount;
+        fetched.erase(at);
+        fetched.prepend(std::move(merged));
+    }
 }
 
 void ConversationListVM::search(const QString& text) {
@@ -192,6 +230,7 @@ void ConversationListVM::onMessageReceived(const MessageDto& message) {
         loadConversations(true);
         return;
     }
+    noteChangedDuringFetch(message.conversationId);
     QList<ConversationDto>& list = m_state.conversations;
     const Placement before = placementOf(list[i]);
     list.move(i, 0);
@@ -229,6 +268,7 @@ void ConversationListVM::onMessageEdited(const MessageDto& message) {
 }
 
 void ConversationListVM::addOrUpdateConversation(const ConversationDto& conversation) {
+    noteChangedDuringFetch(conversation.id);
     const int i = indexOf(conversation.id);
     if (i < 0) {
         m_state.conversations.prepend(conversation);
@@ -254,6 +294,10 @@ void ConversationListVM::onLockChanged(const QString& conversationId, bool locke
 }
 
 void ConversationListVM::removeConversation(const QString& id) {
+    if (m_fetchesRunning > 0) {
+        m_changedDuringFetch.remove(id);
+        m_removedDuringFetch.insert(id);
+    }
     const int i = indexOf(id);
     if (i >= 0) {
         m_state.conversations.removeAt(i);

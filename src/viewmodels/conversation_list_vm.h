@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -151,6 +152,10 @@ private:
     void onMessageEdited(const MessageDto& message);
     void onLockChanged(const QString& conversationId, bool locked);
     int indexOf(const QString& id) const;
+    // A server list answers what the server held when it was asked: what the hub and the user
+    // changed while it travelled is laid over it rather than lost.
+    void noteChangedDuringFetch(const QString& id);
+    void keepChangesMadeDuringFetch(QList<ConversationDto>& fetched) const;
 
     QPointer<AppSession> m_session;
     ApiService& m_api;
@@ -167,6 +172,9 @@ private:
     bool m_loadedFromServer = false;
     bool m_persisting = false;
     bool m_savePending = false;
+    int m_fetchesRunning = 0;
+    QSet<QString> m_changedDuringFetch;
+    QSet<QString> m_removedDuringFetch;
     QString m_foldedQuery;
     // Beside the list while a search is on; emptied when the list is replaced.
     QStringList m_foldedNames;

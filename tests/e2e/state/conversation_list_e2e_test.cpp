@@ -153,6 +153,42 @@ TEST_F(ConversationListE2E, ReconnectionReloadsTheListQuietly) {
     EXPECT_TRUE(agreesWithServer(*b));
 }
 
+// The server's answer to a reload left before a new group and a message: both stay, in front.
+TEST_F(ConversationListE2E, ChangesMadeWhileAReloadTravelsAreNotUndoneByIt) {
+    ASSERT_TRUE(loadList(*a));
+    devserver::ForcedRoute held{QStringLiteral("api/conversations"), "GET", 0, {}};
+    held.delayMs = 4000;
+    held.answerOnArrival = true;
+    held.count = 1;
+    server->forceRoute(held);
+    const int loads = server->requestCount(QStringLiteral("GET api/conversations"));
+    bool loaded = false;
+    auto load = [&]() -> QCoro::Task<void> {
+        co_await a->list().loadConversations(true);
+        loaded = true;
+    }();
+    ASSERT_TRUE(waitUntil(
+        [&] { return server->requestCount(QStringLiteral("GET api/conversations")) > loads; }));
+
+    const auto group =
+        await(a->list().createGroup(QStringLiteral("Tổ công tác mới"), QStringList{b->userId()}));
+    ASSERT_TRUE(group.has_value());
+    send(*b, directId, QStringLiteral("Tin đến khi danh sách đang tải"));
+    ASSERT_TRUE(waitUntil([&] {
+        return a->list().find(directId)->lastMessage->content ==
+               QStringLiteral("Tin đến khi danh sách đang tải");
+    }));
+    ASSERT_FALSE(loaded) << "the held answer came back before the changes were made";
+
+    await(std::move(load));
+    ASSERT_TRUE(a->list().find(group->id).has_value());
+    EXPECT_EQ(a->list().find(directId)->lastMessage->content,
+              QStringLiteral("Tin đến khi danh sách đang tải"));
+    EXPECT_EQ(a->list().state().conversations.first().id, directId);
+    server->clearForcedRoutes();
+    EXPECT_TRUE(agreesWithServer(*a));
+}
+
 TEST_F(ConversationListE2E, PinMuteAndHideReachTheServer) {
     ASSERT_TRUE(loadList(*a));
     await(a->list().pinConversation(directId, true));
