@@ -30,6 +30,7 @@ qt_add_qml_module(korvichat_ui
     platform/clipboard_files.h platform/clipboard_files.cpp
     platform/taskbar_badge.h platform/taskbar_badge.cpp
     platform/credential_store_watcher.h platform/credential_store_watcher.cpp
+    platform/share_sheet.h platform/share_sheet.cpp
     app/qml_records.h app/qml_records.cpp app/qml_view_models.h
     app/message_info.h app/message_info.cpp
     app/message_tools.h app/message_tools.cpp

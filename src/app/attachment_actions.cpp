@@ -155,6 +155,45 @@ QCoro::Task<bool> AttachmentActions::openLocal(MessageDto message) {
     co_return local&& QDesktopServices::openUrl(QUrl::fromLocalFile(*local));
 }
 
+QCoro::QmlTask AttachmentActions::sharedFiles(const QVariantList& messages) {
+    QList<MessageDto> list;
+    for (const QVariant& v : messages)
+        if (const auto m = messageOf(v)) list.append(*m);
+    return share(list);
+}
+
+QCoro::Task<QVariant> AttachmentActions::share(QList<MessageDto> messages) {
+    QPointer<AttachmentActions> self(this);
+    QVariantList files;
+    bool failed = messages.isEmpty() || !downloader();
+    for (const MessageDto& m : messages) {
+        if (failed) break;
+        if (m.attachments.isEmpty()) {
+            failed = true;
+            break;
+        }
+        std::optional<QString> local;
+        try {
+            auto download = downloader()->path(m.attachments.first());
+            local = co_await std::move(download);
+        } catch (const std::exception&) {
+        }
+        if (!self) co_return QVariant(false);
+        if (!local) {
+            failed = true;
+            break;
+        }
+        const AttachmentDto& a = m.attachments.first();
+        files.append(QVariantMap{
+            {"path", *local}, {"name", safeFileName(a.fileName)}, {"mimeType", a.contentType}});
+    }
+    if (failed) {
+        qCWarning(lcAttachment) << "Share" << messages.size() << "files error";
+        co_return QVariant(false);
+    }
+    co_return QVariant(files);
+}
+
 QVariantMap AttachmentActions::pasteFiles(QObject* target) const {
     auto* view = qobject_cast<ChatViewShared*>(target);
     auto* storage = qobject_cast<StorageVM*>(target);

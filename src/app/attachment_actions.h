@@ -55,6 +55,10 @@ public:
     // Downloads the attachment and copies it to `target` (a local file URL, replaced when it
     // exists): resolves to true on success.
     Q_INVOKABLE QCoro::QmlTask saveTo(const QVariant& message, const QUrl& target);
+    // Downloads the first attachment of each message, in order, for the share sheet: resolves to
+    // [{path, name, mimeType}], or to false when any of them failed (logged as "Share <count>
+    // files error").
+    Q_INVOKABLE QCoro::QmlTask sharedFiles(const QVariantList& messages);
     // The file name a save dialog suggests: the attachment's own, made safe.
     Q_INVOKABLE QString suggestedName(const QVariant& message) const;
 
@@ -79,6 +83,7 @@ private:
     QCoro::Task<std::optional<QString>> localFile(MessageDto message, const char* action);
     QCoro::Task<bool> save(MessageDto message, QString target);
     QCoro::Task<bool> openLocal(MessageDto message);
+    QCoro::Task<QVariant> share(QList<MessageDto> messages);
     AttachmentDownloader* downloader() const;
 
     QPointer<QObject> m_activePlayer;

@@ -117,4 +117,33 @@ QtObject {
         else host.emojiPicker(function(emoji) { answer.settle(emoji) })
         return answer
     }
+
+    // The share sheet for the first attachment of each message, downloaded first; a failed
+    // download gives "Không chia sẻ được file". Settles true once the sheet is shown, false on a
+    // failure. isShown: whether the asking screen is still there (nothing shows otherwise).
+    function shareAttachments(messages, isShown) {
+        const answer = _answer()
+        const shown = isShown || function() { return true }
+        if (!host || !messages || messages.length === 0) { answer.settle(false); return answer }
+        Attachments.sharedFiles(messages).then(function(files) {
+            if (!shown()) { answer.settle(false); return }
+            if (!files || files.length === undefined || !host) {
+                AppToast.show("Không chia sẻ được file", { error: true })
+                answer.settle(false)
+                return
+            }
+            host.shareSheet({ files: files, failureText: "Không chia sẻ được file" })
+            answer.settle(true)
+        })
+        return answer
+    }
+    // The share sheet for a text (links, one a line).
+    function shareText(text, isShown) {
+        const shown = isShown || function() { return true }
+        if (!host || !text) {
+            if (shown()) AppToast.show("Không chia sẻ được link", { error: true })
+            return null
+        }
+        return host.shareSheet({ text: String(text), failureText: "Không chia sẻ được link" })
+    }
 }

@@ -65,6 +65,9 @@ Item {
         dialog.closed.connect(function() { if (!answered) done(null) })
         return dialog
     }
+    function shareSheet(props) {
+        return openOwned(component("ShareSheetDialog.qml"), props)
+    }
     function openOwned(component, props) {
         const dialog = component.createObject(host, props)
         dialog.closed.connect(function() {

@@ -23,6 +23,7 @@ Item {
             entries.push({ icon: "download", label: "Lưu về máy", action: function() { actions.save([item]) } })
             entries.push({ icon: "rail_storage", label: "Lưu vào kho", action: function() { actions.saveToStorage(item) } })
         }
+        entries.push({ icon: "share", label: "Chia sẻ", action: function() { actions.share([item]) } })
         entries.push({ icon: "check_circle_outline", label: "Chọn nhiều", action: function() { selectMany(item) } })
         entries.push({ icon: "chat_bubble_outline", label: "Xem tin nhắn gốc", action: function() { showMessage(item.message) } })
         return entries
@@ -44,6 +45,13 @@ Item {
         if (links.length === 0) return
         UiText.copyText(links.join("\n"))
         toast(links.length === 1 ? "Đã sao chép link" : "Đã sao chép " + links.length + " link")
+    }
+
+    // Links go to the share sheet as text, one a line; other items as their files.
+    function share(items) {
+        const links = items.filter(isLink).map(function(i) { return String(i.url) })
+        if (links.length > 0) return AppDialogs.shareText(links.join("\n"), actions.isShown)
+        return AppDialogs.shareAttachments(items.map(function(i) { return i.message }), actions.isShown)
     }
 
     function openLink(url) {

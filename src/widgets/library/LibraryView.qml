@@ -235,6 +235,14 @@ Rectangle {
                     tooltip: "Chuyển tiếp"
                     onClicked: view.runSelection(function(items) { return libraryActions.forward(items) })
                 }
+                HoverIconButton {
+                    objectName: "librarySelectionShare"
+                    enabled: parent.can
+                    opacity: enabled ? 1 : 0.4
+                    iconName: "share"
+                    tooltip: "Chia sẻ"
+                    onClicked: view.runSelection(function(items) { return libraryActions.share(items) })
+                }
             }
         }
     }

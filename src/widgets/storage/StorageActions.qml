@@ -35,6 +35,9 @@ QtObject {
     function saveToComputer(ids) {
         if (saveFiles && vm) saveFiles(vm.fileMessagesOf(ids))
     }
+    function share(ids) {
+        if (vm) AppDialogs.shareAttachments(vm.fileMessagesOf(ids), actions.isShown)
+    }
     function hasNote(item) { return item.content !== null && item.content !== undefined && item.content !== "" }
 
     function restore(ids) {
@@ -90,6 +93,8 @@ QtObject {
                            action: function() { if (actions.showSource) actions.showSource(id) } })
         if (hasFiles(item))
             entries.push({ icon: "download", label: "Lưu về máy", action: function() { actions.saveToComputer([id]) } })
+        if (hasFiles(item))
+            entries.push({ icon: "share", label: "Chia sẻ", action: function() { actions.share([id]) } })
         entries.push({ icon: "check_circle_outline", label: "Chọn nhiều", action: function() { actions.startSelection(id) } })
         entries.push({ icon: "delete_outline", label: "Xoá", color: Theme.danger, action: function() { actions.trash([id]) } })
         return entries

@@ -2,7 +2,7 @@ import QtQuick
 import KorviChat
 
 // The four actions of a viewer for the current message: save to the computer, save to personal
-// storage, forward, open with the system's program. One runs at a time: while it runs its icon
+// storage, forward, share (the share sheet also opens the file with another program). One runs at a time: while it runs its icon
 // turns into a spinner and every button is disabled. White on the media viewer, blue on the
 // document viewer.
 Row {
@@ -30,7 +30,7 @@ Row {
             { key: "storage", icon: "storage_save", label: "Lưu vào kho",
               shown: actions.canSaveToStorage && !!actions.message && !!actions.message.conversationId },
             { key: "forward", icon: "forward", label: "Chuyển tiếp", shown: true },
-            { key: "open", icon: "open_in_new", label: "Mở bằng ứng dụng khác", shown: true }
+            { key: "share", icon: "share", label: "Chia sẻ", shown: true }
         ]
         delegate: RoundIconButton {
             required property var modelData
@@ -61,10 +61,8 @@ Row {
             Attachments.requestSaveToStorage(message)
         } else if (key === "forward") {
             Attachments.requestForward(message)
-        } else if (key === "open") {
-            run("open", Attachments.openDownloaded(message), function(ok) {
-                if (!ok) AppToast.show("Không mở được file", { error: true })
-            })
+        } else if (key === "share") {
+            run("share", AppDialogs.shareAttachments([message]), function() {})
         }
     }
 
