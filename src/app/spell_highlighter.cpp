@@ -8,12 +8,17 @@
 #include "app/spell_checker.h"
 #include "services/spell_words.h"
 
+namespace {
+constexpr int kMisspeltProperty = QTextFormat::UserProperty + 1;
+}  // namespace
+
 class SpellBlockHighlighter : public QSyntaxHighlighter {
 public:
     explicit SpellBlockHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-        m_format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        // Qt Quick draws only the single underline; the colour tells it apart from a link's.
         m_format.setFontUnderline(true);
         m_format.setUnderlineColor(QColor(0xEF, 0x44, 0x44));
+        m_format.setProperty(kMisspeltProperty, true);
     }
 
 protected:
@@ -98,7 +103,7 @@ QVariantList SpellHighlighter::underlinedWords() const {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         if (!block.layout()) continue;
         for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
-            if (r.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline) continue;
+            if (!r.format.boolProperty(kMisspeltProperty)) continue;
             out.append(QVariantMap{{QStringLiteral("start"), block.position() + r.start},
                                    {QStringLiteral("length"), r.length},
                                    {QStringLiteral("word"), block.text().mid(r.start, r.length)}});

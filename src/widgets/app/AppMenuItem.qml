@@ -23,7 +23,7 @@ MenuItem {
         AppIcon {
             visible: !!item.modelData.icon
             anchors.verticalCenter: parent.verticalCenter
-            name: item.modelData.icon
+            name: item.modelData.icon || ""
             size: 18
             color: item.tint
         }
