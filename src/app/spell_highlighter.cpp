@@ -15,9 +15,11 @@ constexpr int kMisspeltProperty = QTextFormat::UserProperty + 1;
 class SpellBlockHighlighter : public QSyntaxHighlighter {
 public:
     explicit SpellBlockHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-        // Qt Quick draws only the single underline; the colour tells it apart from a link's.
+        // Qt Quick draws only the single underline, in the text's colour: the word turns red
+        // with it, so it is not taken for a link.
         m_format.setFontUnderline(true);
-        m_format.setUnderlineColor(QColor(0xEF, 0x44, 0x44));
+        m_format.setUnderlineColor(QColor(0xDC, 0x26, 0x26));
+        m_format.setForeground(QColor(0xDC, 0x26, 0x26));
         m_format.setProperty(kMisspeltProperty, true);
     }
 

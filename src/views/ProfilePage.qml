@@ -357,7 +357,7 @@ Rectangle {
                     divider: false
                     readonly property bool isOn: !!page.startup && page.startup.autostart
                     text: "Khởi động cùng hệ thống"
-                    subtitle: isOn ? "Chạy ẩn dưới khay khi đăng nhập máy" : "Đang tắt"
+                    subtitle: isOn ? "Chạy ẩn dưới khay khi mở máy" : "Đang tắt"
                     iconName: "power_settings_new"
                     tint: Theme.primary
                     hasSwitch: true
@@ -367,8 +367,8 @@ Rectangle {
                 SettingsTile {
                     objectName: "closeToTrayTile"
                     readonly property bool isOn: !!page.startup && page.startup.closeToTray
-                    text: "Đóng cửa sổ vẫn chạy dưới khay"
-                    subtitle: isOn ? "Vẫn nhận thông báo khi đóng cửa sổ" : "Đóng cửa sổ là thoát ứng dụng"
+                    text: "Đóng vào khay hệ thống"
+                    subtitle: isOn ? "Vẫn nhận thông báo khi đóng" : "Đóng cửa sổ là thoát"
                     iconName: "inbox"
                     tint: Theme.primary
                     hasSwitch: true
