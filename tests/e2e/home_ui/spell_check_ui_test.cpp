@@ -100,6 +100,12 @@ TEST_F(SpellCheckUi, AMisspeltWordIsUnderlinedReplacedFromTheMenuAndAnAddedWordS
     click(add);
     ASSERT_TRUE(waitUntil([&] { return underlined().isEmpty(); }));
     EXPECT_EQ(text(), QStringLiteral("Gửi Korvixa bản kế hoạch"));
+    // The Menu key opens it too, and Escape closes it with the field still focused.
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitUntil([&] { return menuOpen(); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !menuOpen(); }));
+    EXPECT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }));
 
     // The next start reads the user's words back: only the other misspelt word is marked.
     input->setProperty("text", QString());
