@@ -298,6 +298,18 @@ TEST_F(ProfileStartupUi, StartingWithTheSystemPausingAndClosingIntoTheTray) {
     ASSERT_TRUE(waitUntil([&] { return quiet->dailyEnabled(); }));
     ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("Khung giờ yên lặng"), profile()); }));
     EXPECT_EQ(subtitleOf("quietDailyTile"), QStringLiteral("22:00 – 07:00"));
+    // The period from the keyboard: the dialog opens on the start hour, Up moves it on an hour.
+    click(named(QStringLiteral("Khung giờ yên lặng"), profile()));
+    QQuickItem* startHour = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        startHour = find("quietStartHour");
+        return startHour && startHour->hasActiveFocus();
+    }));
+    QTest::keyClick(window, Qt::Key_Up);
+    click(find("quietSave"));
+    ASSERT_TRUE(waitUntil([&] { return quiet->dailyStart() == 23 * 60; }));
+    EXPECT_EQ(quiet->dailyEnd(), 7 * 60);
+    EXPECT_EQ(subtitleOf("quietDailyTile"), QStringLiteral("23:00 – 07:00"));
 
     // Closing into the tray, chosen in the profile.
     click(named(QStringLiteral("Đóng vào khay hệ thống"), profile()));
