@@ -152,7 +152,9 @@ bool SpellChecker::isCorrect(const QString& input) const {
 QStringList SpellChecker::suggestions(const QString& input) const {
     if (m_state != State::Ready) return {};
     const QString word = input.normalized(QString::NormalizationForm_C);
-    QStringList out = suggest(*m_vi, word);
+    if (word.size() > kMaxSuggestedLength) return {};
+    QStringList out;
+    if (word.size() <= kMaxSyllableLength) out = suggest(*m_vi, word);
     bool latin = true;
     for (QChar c : word) latin = latin && c.unicode() < 0x80;
     if (latin && m_en) {

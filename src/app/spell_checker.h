@@ -20,6 +20,11 @@ public:
     enum class State { Loading, Ready, Missing };
 
     static constexpr int kMaxSuggestions = 6;
+    // No Vietnamese syllable is longer ("nghiêng"); the Vietnamese dictionary's suggestions for
+    // a longer run of letters take long and find nothing.
+    static constexpr int kMaxSyllableLength = 7;
+    // Suggestions are looked for only up to this length (the English ones take longer with it).
+    static constexpr int kMaxSuggestedLength = 24;
     static inline const QString kMissingText =
         QStringLiteral("Chưa có từ điển chính tả tiếng Việt trên máy (gói hunspell-vi)");
 

@@ -115,6 +115,7 @@ void DesktopWindow::init(QQuickWindow* window) {
     if (DesktopLaunch::startHidden() && trayAvailable()) {
         // Started with the session: the tray icon is all there is until the user opens it.
         if (maximized) window->setWindowStates(Qt::WindowMaximized);
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     } else if (DesktopLaunch::startHidden()) {
         window->showMinimized();
     } else {
@@ -145,6 +146,9 @@ bool DesktopWindow::eventFilter(QObject* watched, QEvent* event) {
         // The client keeps running, and its notifications keep coming, from the tray.
         event->ignore();
         if (m_saveTimer.isActive()) _saveBounds();
+        // While hidden, a closing balloon or dialog must not count as the last window closed;
+        // "Thoát" in the tray ends the client.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         m_window->hide();
         Q_EMIT hiddenToTray();
         return true;
@@ -193,6 +197,7 @@ void DesktopWindow::bringToFront() {
     if (!m_window) return;
     if (m_window->windowStates() & Qt::WindowMinimized)
         m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     if (!m_window->isVisible() && isMaximized())
         m_window->showMaximized();
     else

@@ -225,8 +225,10 @@ TEST_F(DesktopWindowTest, ClosingGoesIntoTheTrayOnlyWhenChosenAndTheTrayMenuOpen
     window.close();
     EXPECT_EQ(hidden.count(), 1);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     menu->actions()[0]->trigger();
     EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 
     // Without a tray to go to, a close is a close whatever the choice.
     desktop.setTrayAvailableForTests(false);
