@@ -113,6 +113,12 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
             &AppContext::openConversationRequested);
     connect(DesktopLaunch::instance(), &DesktopLaunch::bringToFrontRequested, this,
             &AppContext::bringToFrontRequested);
+    m_startup = std::make_unique<StartupSettings>(*m_preferences, Autostart());
+    m_spellChecker = std::make_unique<SpellChecker>(SpellChecker::systemFolders(), dataFolder);
+    // Each user has words of their own.
+    auto followUser = [this] { m_spellChecker->userDictionary().setUser(session()->userId()); };
+    connect(session(), &AppSession::changed, this, followUser);
+    followUser();
 }
 
 AppContext::~AppContext() {

@@ -7,8 +7,10 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/spell_checker.h"
 #include "platform/credential_store_watcher.h"
 #include "platform/desktop_updater.h"
+#include "platform/startup_settings.h"
 #include "services/session.h"
 #include "viewmodels/chat_settings_vm.h"
 #include "viewmodels/client_core.h"
@@ -21,8 +23,9 @@
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
-#include "viewmodels/update_vm.h"
 #include "viewmodels/pending_share_vm.h"
+#include "viewmodels/quiet_hours_vm.h"
+#include "viewmodels/update_vm.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -78,6 +81,8 @@ class AppContext : public QObject {
     Q_PROPERTY(CurrentUserVM* currentUser READ currentUser NOTIFY userStoresChanged)
     Q_PROPERTY(NotificationSettingsVM* notificationSettings READ notificationSettings NOTIFY
                    userStoresChanged)
+    Q_PROPERTY(QuietHoursVM* quietHours READ quietHours NOTIFY userStoresChanged)
+    Q_PROPERTY(StartupSettings* startup READ startup CONSTANT)
     Q_PROPERTY(ViewModelRegistry* viewModels READ viewModels CONSTANT)
     Q_PROPERTY(UpdateVM* update READ update CONSTANT)
     Q_PROPERTY(QString versionName READ versionName CONSTANT)
@@ -115,6 +120,9 @@ public:
     ChatSettingsVM* chatSettings() { return m_core->chatSettings(); }
     CurrentUserVM* currentUser() { return m_core->currentUser(); }
     NotificationSettingsVM* notificationSettings() { return m_core->notificationSettings(); }
+    QuietHoursVM* quietHours() { return m_core->quietHours(); }
+    StartupSettings* startup() const { return m_startup.get(); }
+    SpellChecker* spellChecker() const { return m_spellChecker.get(); }
     QString versionName() const { return m_config.versionName; }
     int versionCode() const { return m_config.versionCode; }
     const ClientConfig& config() const { return m_config; }
@@ -183,4 +191,6 @@ private:
     std::unique_ptr<UpdateService> m_updateService;
     std::unique_ptr<DesktopUpdater> m_desktopUpdater;
     std::unique_ptr<UpdateVM> m_update;
+    std::unique_ptr<StartupSettings> m_startup;
+    std::unique_ptr<SpellChecker> m_spellChecker;
 };

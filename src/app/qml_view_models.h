@@ -3,6 +3,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "platform/startup_settings.h"
 #include "viewmodels/chat_messages_model.h"
 #include "viewmodels/chat_rows_model.h"
 #include "viewmodels/chat_settings_vm.h"
@@ -24,6 +25,7 @@
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/pending_share_vm.h"
+#include "viewmodels/quiet_hours_vm.h"
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
@@ -55,6 +57,8 @@ KORVI_QML_VIEW_MODEL(ContactListModel)
 KORVI_QML_VIEW_MODEL(CurrentUserVM)
 KORVI_QML_VIEW_MODEL(ChatSettingsVM)
 KORVI_QML_VIEW_MODEL(NotificationSettingsVM)
+KORVI_QML_VIEW_MODEL(QuietHoursVM)
+KORVI_QML_VIEW_MODEL(StartupSettings)
 KORVI_QML_VIEW_MODEL(PendingShareVM)
 KORVI_QML_VIEW_MODEL(MessageSelectionVM)
 KORVI_QML_VIEW_MODEL(SelectedConversationVM)

@@ -37,6 +37,20 @@ std::optional<QString> DesktopLaunch::_readConversationId(const QStringList& arg
     return std::nullopt;
 }
 
+bool DesktopLaunch::_readStartHidden(const QStringList& arguments) {
+    for (const QString& arg : arguments) {
+        const QString a = arg.trimmed().toLower();
+        if (a == QLatin1String("--hidden") || a == QLatin1String("--hidden=true") ||
+            a == QLatin1String("--hidden=1"))
+            return true;
+    }
+    return false;
+}
+
+bool DesktopLaunch::startHidden() {
+    return instance()->m_startHidden;
+}
+
 DesktopLaunch::Outcome DesktopLaunch::init(const QStringList& arguments) {
     auto* self = instance();
     if (!self->m_singleInstance) {
@@ -52,13 +66,16 @@ DesktopLaunch::Outcome DesktopLaunch::init(const QStringList& arguments) {
         self->m_pendingSsoToken = qEnvironmentVariable("CHAT_SSO_TOKEN");
     }
     self->m_pendingConversationId = _readConversationId(arguments);
+    self->m_startHidden = _readStartHidden(arguments);
     return Outcome::Owner;
 }
 
 void DesktopLaunch::onForwarded(const QStringList& arguments) {
     // Only the conversation travels; a forwarded token is never used.
-    if (auto id = _readConversationId(arguments)) requestOpenConversation(*id);
-    Q_EMIT bringToFrontRequested();
+    const std::optional<QString> id = _readConversationId(arguments);
+    if (id) requestOpenConversation(*id);
+    // The session's autostart while the client already runs leaves the window where it is.
+    if (id || !_readStartHidden(arguments)) Q_EMIT bringToFrontRequested();
 }
 
 std::optional<QString> DesktopLaunch::takePendingSsoToken() {
@@ -78,6 +95,7 @@ void DesktopLaunch::resetForTests() {
     auto* self = instance();
     self->m_pendingSsoToken.reset();
     self->m_pendingConversationId.reset();
+    self->m_startHidden = false;
     delete self->m_singleInstance;
     self->m_singleInstance = nullptr;
 }

@@ -26,6 +26,11 @@ public:
 
     static std::optional<QString> _readSsoToken(const QStringList& arguments);
     static std::optional<QString> _readConversationId(const QStringList& arguments);
+    // "--hidden" (any case, or "--hidden=true"/"1"): start in the tray, as the autostart entry
+    // asks.
+    static bool _readStartHidden(const QStringList& arguments);
+    // This start asked to stay hidden.
+    static bool startHidden();
 
     static std::optional<QString> takePendingSsoToken();
     static std::optional<QString> takePendingConversationId();
@@ -44,5 +49,6 @@ private:
 
     std::optional<QString> m_pendingSsoToken;
     std::optional<QString> m_pendingConversationId;
+    bool m_startHidden = false;
     SingleInstance* m_singleInstance = nullptr;
 };

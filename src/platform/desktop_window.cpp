@@ -1,5 +1,6 @@
 #include "platform/desktop_window.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -10,6 +11,7 @@
 #include "platform/desktop_notifier.h"
 #include "platform/notification_tray.h"
 #include "platform/preferences.h"
+#include "platform/startup_settings.h"
 #include "platform/taskbar_badge.h"
 
 namespace {
@@ -30,6 +32,8 @@ DesktopWindow::DesktopWindow(Preferences& preferences, QObject* parent)
       m_notifier(new DesktopNotifier(m_tray, this)) {
     g_instance = this;
     connect(m_tray, &NotificationTray::restoreRequested, this, &DesktopWindow::bringToFront);
+    connect(m_tray, &NotificationTray::quitRequested, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &DesktopWindow::_saveBounds);
@@ -107,10 +111,19 @@ void DesktopWindow::init(QQuickWindow* window) {
     }
     const bool maximized = m_preferences.value(kMaximizedKey) == QStringLiteral("true");
     m_wasMaximized = maximized;
-    // Shown at its normal bounds first, so restoring from maximised knows where to go.
-    window->show();
-    if (maximized) window->showMaximized();
-    window->requestActivate();
+    window->installEventFilter(this);
+    if (DesktopLaunch::startHidden() && trayAvailable()) {
+        // Started with the session: the tray icon is all there is until the user opens it.
+        if (maximized) window->setWindowStates(Qt::WindowMaximized);
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    } else if (DesktopLaunch::startHidden()) {
+        window->showMinimized();
+    } else {
+        // Shown at its normal bounds first, so restoring from maximised knows where to go.
+        window->show();
+        if (maximized) window->showMaximized();
+        window->requestActivate();
+    }
 
     auto boundsChanged = [this] { m_saveTimer.start(); };
     connect(window, &QWindow::xChanged, this, boundsChanged);
@@ -118,6 +131,29 @@ void DesktopWindow::init(QQuickWindow* window) {
     connect(window, &QWindow::widthChanged, this, boundsChanged);
     connect(window, &QWindow::heightChanged, this, boundsChanged);
     connect(window, &QWindow::windowStateChanged, this, &DesktopWindow::onStateChanged);
+}
+
+bool DesktopWindow::trayAvailable() const {
+    return m_trayAvailable ? *m_trayAvailable : m_tray->isAvailable();
+}
+
+bool DesktopWindow::closesToTray() const {
+    return trayAvailable() && StartupSettings::closeToTrayIn(m_preferences);
+}
+
+bool DesktopWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Close && closesToTray()) {
+        // The client keeps running, and its notifications keep coming, from the tray.
+        event->ignore();
+        if (m_saveTimer.isActive()) _saveBounds();
+        // While hidden, a closing balloon or dialog must not count as the last window closed;
+        // "Thoát" in the tray ends the client.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        m_window->hide();
+        Q_EMIT hiddenToTray();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool DesktopWindow::isMaximized() const {
@@ -161,7 +197,11 @@ void DesktopWindow::bringToFront() {
     if (!m_window) return;
     if (m_window->windowStates() & Qt::WindowMinimized)
         m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
-    m_window->show();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    if (!m_window->isVisible() && isMaximized())
+        m_window->showMaximized();
+    else
+        m_window->show();
     m_window->raise();
     m_window->requestActivate();
 }

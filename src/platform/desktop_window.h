@@ -44,8 +44,14 @@ public:
     static DesktopWindow* instance();
     static DesktopWindow* create(QQmlEngine*, QJSEngine*);
 
-    // Prepares and shows the window; called once at start.
+    // Prepares and shows the window; called once at start. A start with "--hidden" leaves it in
+    // the tray (minimised where the desktop has no tray).
     void init(QQuickWindow* window);
+    // Closing hides the window into the tray instead of ending the client (the profile's
+    // choice, where the desktop has a tray).
+    bool closesToTray() const;
+    // For tests: the desktop has a tray or not, whatever the platform says.
+    void setTrayAvailableForTests(bool available) { m_trayAvailable = available; }
     QQuickWindow* window() const { return m_window; }
 
     // The saved rectangle when it is four numbers and overlaps one of the displays' visible areas.
@@ -78,8 +84,14 @@ public:
 
 Q_SIGNALS:
     void windowStateChanged();
+    // The window went into the tray on a close.
+    void hiddenToTray();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool trayAvailable() const;
     void _saveBounds();
     void onStateChanged(Qt::WindowState state);
 
@@ -89,4 +101,5 @@ private:
     DesktopNotifier* m_notifier;
     QTimer m_saveTimer;
     bool m_wasMaximized = false;
+    std::optional<bool> m_trayAvailable;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 NotificationTray::NotificationTray(QObject* parent) : QObject(parent) {
@@ -14,10 +15,25 @@ NotificationTray::NotificationTray(QObject* parent) : QObject(parent) {
                     Q_EMIT restoreRequested();
             });
     connect(m_icon, &QSystemTrayIcon::messageClicked, this, &NotificationTray::onMessageClicked);
+    m_menu = new QMenu();
+    m_menu->setAccessibleName(QStringLiteral("Korvi Chat"));
+    QAction* open = m_menu->addAction(QStringLiteral("Mở"));
+    open->setObjectName(QStringLiteral("trayOpen"));
+    QAction* quit = m_menu->addAction(QStringLiteral("Thoát"));
+    quit->setObjectName(QStringLiteral("trayQuit"));
+    connect(open, &QAction::triggered, this, &NotificationTray::restoreRequested);
+    connect(quit, &QAction::triggered, this, &NotificationTray::quitRequested);
+    m_icon->setContextMenu(m_menu);
     m_icon->show();
 }
 
-NotificationTray::~NotificationTray() = default;
+NotificationTray::~NotificationTray() {
+    delete m_menu;
+}
+
+bool NotificationTray::isAvailable() const {
+    return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 QString NotificationTray::toolTipFor(int count) {
     const QString name = QStringLiteral("Korvi Chat");

@@ -17,6 +17,7 @@
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
+#include "viewmodels/quiet_hours_vm.h"
 #include "viewmodels/signalr_connected_vm.h"
 
 ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences& preferences,
@@ -120,4 +121,8 @@ CurrentUserVM* ClientCore::currentUser() {
 
 NotificationSettingsVM* ClientCore::notificationSettings() {
     return sessionShared<NotificationSettingsVM>();
+}
+
+QuietHoursVM* ClientCore::quietHours() {
+    return sessionShared<QuietHoursVM>();
 }

@@ -27,6 +27,7 @@ class ConversationListVM;
 class OnlineUsersVM;
 class ChatSettingsVM;
 class NotificationSettingsVM;
+class QuietHoursVM;
 class CurrentUserVM;
 class AttachmentDownloader;
 class AppLock;
@@ -81,6 +82,7 @@ public:
     ChatSettingsVM* chatSettings();
     CurrentUserVM* currentUser();
     NotificationSettingsVM* notificationSettings();
+    QuietHoursVM* quietHours();
 
     // Platform facilities the user interface supplies: the picture picker behind the avatar change
     // (a local image file, or nothing when cancelled) and the eviction of an address from the

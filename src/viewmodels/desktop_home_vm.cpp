@@ -9,6 +9,7 @@
 #include "viewmodels/message_notification.h"
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/outbox_vm.h"
+#include "viewmodels/quiet_hours_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
 
 DesktopHomeVM::DesktopHomeVM(ClientCore& core, DesktopShell& shell, QObject* parent)
@@ -76,6 +77,8 @@ void DesktopHomeVM::onMessage(const MessageDto& message) {
         messageNotification(message, m_core.session().userId(), !settings || settings->enabled(),
                             list ? list->find(message.conversationId) : std::nullopt);
     if (!notification || m_shell.isFocused()) return;
+    // Quiet hours hold back the announcement only: the count above has already counted it.
+    if (const QuietHoursVM* quiet = m_core.quietHours(); quiet && quiet->quiet()) return;
     m_shell.flashTaskbar();
     m_shell.showNotification(notification->title, notification->body, message.conversationId);
 }

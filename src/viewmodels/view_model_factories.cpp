@@ -20,6 +20,7 @@
 #include "viewmodels/message_selection_vm.h"
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
+#include "viewmodels/quiet_hours_vm.h"
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
@@ -60,6 +61,8 @@ void registerViewModels(ClientCore& core) {
     r.setFactory<AppLockVM>([&core](const QString&) { return new AppLockVM(core.appLock()); });
     r.setFactory<NotificationSettingsVM>(
         [&core](const QString&) { return new NotificationSettingsVM(core.preferences()); });
+    r.setFactory<QuietHoursVM>(
+        [&core](const QString&) { return new QuietHoursVM(core.preferences()); });
     r.setFactory<MessageSelectionVM>([&core](const QString&) {
         QPointer<ChatSettingsVM> settings = core.chatSettings();
         return new MessageSelectionVM([settings] {

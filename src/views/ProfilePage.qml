@@ -14,6 +14,8 @@ Rectangle {
 
     readonly property var user: AppContext.currentUser
     readonly property var notifications: AppContext.notificationSettings
+    readonly property var quiet: AppContext.quietHours
+    readonly property var startup: AppContext.startup
     readonly property var update: AppContext.update
     readonly property bool canUpdate: !!update && update.isSupported
     readonly property string versionText:
@@ -22,6 +24,31 @@ Rectangle {
     readonly property bool lockOn: !!lockRef.vm && lockRef.vm.enabled
 
     AvatarChanger { id: avatarChanger }
+    QuietHoursDialog {
+        id: quietDialog
+        onSaved: (start, end) => {
+            if (page.quiet) page.quiet.setDailyPeriod(start, end)
+            quietPeriodTile.forceActiveFocus()
+        }
+        onClosed: if (!quietPeriodTile.activeFocus) quietPeriodTile.forceActiveFocus()
+    }
+    Menu {
+        id: pauseMenu
+        objectName: "pauseMenu"
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 220
+            radius: Theme.menuRadius
+            color: Theme.surface
+            border.color: Theme.outline
+        }
+        Repeater {
+            model: pauseMenu.entries
+            delegate: AppMenuItem {}
+        }
+        property var entries: []
+        onClosed: quietPauseTile.forceActiveFocus()
+    }
 
     // ------------------------------------------------------------------ actions
     function checkForUpdate() {
@@ -81,6 +108,27 @@ Rectangle {
         AppDialogs.showPinSteps([currentPinStep, newPinStep, repeatPinStep]).then(function(pins) {
             if (pins && page.alive) page.storePin(pins, "Đã đổi mã PIN")
         })
+    }
+    function openPauseMenu() {
+        const q = page.quiet
+        if (!q) return
+        const out = [
+            { icon: "schedule", label: "Trong 1 giờ", accessibleName: "Tạm dừng thông báo trong 1 giờ",
+              action: function() { q.pauseForOneHour(); AppToast.show(q.statusText) } },
+            { icon: "bedtime", label: "Đến sáng mai", accessibleName: "Tạm dừng thông báo đến sáng mai",
+              action: function() { q.pauseUntilTomorrowMorning(); AppToast.show(q.statusText) } }
+        ]
+        if (q.paused) out.push({ icon: "notifications", label: "Tiếp tục nhận thông báo",
+                                 action: function() { q.resume(); AppToast.show("Đã bật lại thông báo") } })
+        pauseMenu.entries = out
+        pauseMenu.popup(quietPauseTile, 40, quietPauseTile.height)
+        pauseMenu.currentIndex = 0
+    }
+    function toggleAutostart() {
+        if (!startup) return
+        const want = !startup.autostart
+        if (!startup.setAutostart(want))
+            AppToast.show("Không thay đổi được khởi động cùng hệ thống", { error: true })
     }
     function lockNow() {
         const nav = NavigatorKey.navigator
@@ -266,6 +314,66 @@ Rectangle {
                     hasSwitch: true
                     switchOn: isOn
                     onClicked: if (page.notifications) page.notifications.enabled = !isOn
+                }
+                SettingsTile {
+                    id: quietPauseTile
+                    objectName: "quietPauseTile"
+                    text: "Tạm dừng thông báo"
+                    subtitle: page.quiet ? page.quiet.statusText : ""
+                    iconName: "bedtime"
+                    tint: "#6366F1"
+                    chevron: true
+                    onClicked: page.openPauseMenu()
+                }
+                SettingsTile {
+                    objectName: "quietDailyTile"
+                    readonly property bool isOn: !!page.quiet && page.quiet.dailyEnabled
+                    text: "Giờ yên lặng hằng ngày"
+                    subtitle: isOn ? page.quiet.periodText : "Đang tắt"
+                    iconName: "schedule"
+                    tint: "#6366F1"
+                    hasSwitch: true
+                    switchOn: isOn
+                    onClicked: if (page.quiet) page.quiet.setDailyEnabled(!isOn)
+                }
+                SettingsTile {
+                    id: quietPeriodTile
+                    objectName: "quietPeriodTile"
+                    visible: !!page.quiet && page.quiet.dailyEnabled
+                    text: "Khung giờ yên lặng"
+                    subtitle: page.quiet ? page.quiet.periodText : ""
+                    iconName: "edit"
+                    tint: "#6366F1"
+                    chevron: true
+                    onClicked: if (page.quiet) quietDialog.openWith(page.quiet.dailyStart, page.quiet.dailyEnd)
+                }
+            }
+
+            SettingsGroup {
+                width: parent.width
+                title: "KHỞI ĐỘNG"
+                SettingsTile {
+                    objectName: "autostartTile"
+                    divider: false
+                    readonly property bool isOn: !!page.startup && page.startup.autostart
+                    text: "Khởi động cùng hệ thống"
+                    subtitle: isOn ? "Chạy ẩn dưới khay khi mở máy" : "Đang tắt"
+                    iconName: "power_settings_new"
+                    tint: Theme.primary
+                    hasSwitch: true
+                    switchOn: isOn
+                    onClicked: page.toggleAutostart()
+                }
+                SettingsTile {
+                    objectName: "closeToTrayTile"
+                    readonly property bool isOn: !!page.startup && page.startup.closeToTray
+                    text: "Đóng vào khay hệ thống"
+                    subtitle: isOn ? "Vẫn nhận thông báo khi đóng" : "Đóng cửa sổ là thoát"
+                    iconName: "inbox"
+                    tint: Theme.primary
+                    hasSwitch: true
+                    switchOn: isOn
+                    onClicked: if (page.startup) page.startup.setCloseToTray(!isOn)
                 }
             }
 

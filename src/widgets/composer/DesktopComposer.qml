@@ -328,6 +328,7 @@ Rectangle {
                         background: null
                         Keys.onPressed: (event) => composer._keyPressed(event)
                         onTextChanged: composer._textChanged()
+                        SpellCheck { objectName: "composerSpell" }
                     }
                 }
             }

@@ -172,6 +172,7 @@ Rectangle {
                                 event.accepted = true
                             }
                         }
+                        SpellCheck { objectName: "storageSpell" }
                     }
                 }
             }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QMenu>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -14,6 +15,7 @@
 #include "platform/desktop_notifier.h"
 #include "platform/notification_tray.h"
 #include "platform/preferences.h"
+#include "platform/startup_settings.h"
 #include "platform/taskbar_badge.h"
 #include "test_support.h"
 
@@ -204,6 +206,60 @@ TEST(DesktopTaskbar, LauncherEntryCarriesTheCount) {
     EXPECT_EQ(spy.updates[0].value("count").toLongLong(), 150);
     EXPECT_TRUE(spy.updates[0].value("count-visible").toBool());
     EXPECT_FALSE(spy.updates[1].value("count-visible").toBool());
+}
+
+TEST_F(DesktopWindowTest, ClosingGoesIntoTheTrayOnlyWhenChosenAndTheTrayMenuOpensAndQuits) {
+    DesktopWindow desktop(prefs);
+    desktop.setTrayAvailableForTests(true);
+    desktop.init(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    QMenu* menu = desktop.tray().menu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Mở"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Thoát"));
+
+    // Chosen: the close hides the window, the tray's "Mở" shows it again.
+    prefs.setValue(StartupSettings::kCloseToTrayKey, QStringLiteral("true"));
+    QSignalSpy hidden(&desktop, &DesktopWindow::hiddenToTray);
+    window.close();
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+
+    // Without a tray to go to, a close is a close whatever the choice.
+    desktop.setTrayAvailableForTests(false);
+    window.close();
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_FALSE(window.isVisible());
+
+    // "Thoát" asks to end the client (the window connects it to the application's quit).
+    QSignalSpy quit(&desktop.tray(), &NotificationTray::quitRequested);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(DesktopWindowTest, AHiddenStartStaysInTheTrayOrMinimisedWithoutOne) {
+    DesktopLaunch::resetForTests();
+    qputenv("USERNAME", "desktop-window-hidden-" + QByteArray::number(qApp->applicationPid()));
+    ASSERT_EQ(DesktopLaunch::init({QStringLiteral("--hidden")}), DesktopLaunch::Outcome::Owner);
+    {
+        DesktopWindow desktop(prefs);
+        desktop.setTrayAvailableForTests(true);
+        desktop.init(&window);
+        EXPECT_FALSE(window.isVisible());
+        desktop.bringToFront();  // the tray's "Mở", a notification's click
+        EXPECT_TRUE(window.isVisible());
+    }
+    QQuickWindow other;
+    DesktopWindow desktop(prefs);
+    desktop.setTrayAvailableForTests(false);
+    desktop.init(&other);
+    EXPECT_TRUE(other.windowStates() & Qt::WindowMinimized);
+    DesktopLaunch::resetForTests();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/notification_tray.h"
 #include "two_clients_fixture.h"
 #include "viewmodels/desktop_home_vm.h"
+#include "viewmodels/quiet_hours_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
 
 namespace {
@@ -88,6 +89,44 @@ TEST_F(NotificationE2E, WithoutTheServiceTheTrayShowsTheMessageAndItsClickOpensT
     Q_EMIT desktop->tray().icon()->messageClicked();
     ASSERT_TRUE(waitUntil([&] { return selected() == directId; }));
     EXPECT_EQ(a->list().find(directId)->unreadCount, 0);
+}
+
+TEST_F(NotificationE2E, QuietHoursHoldBackTheNotificationButTheCountStillCounts) {
+    FakeNotifications service;
+    ASSERT_TRUE(service.registerOnBus());
+    QSignalSpy shown(&desktop->notifier(), &DesktopNotifier::shown);
+    QuietHoursVM* quiet = a->core->quietHours();
+    ASSERT_TRUE(quiet);
+    quiet->pauseForOneHour();
+    ASSERT_TRUE(quiet->quiet());
+    const int before = home->unreadTotal();
+
+    sendFromB(groupId, QStringLiteral("Tin trong giờ yên lặng"));
+    ASSERT_TRUE(waitUntil([&] { return home->unreadTotal() == before + 1; }));
+    EXPECT_EQ(a->list().find(groupId)->unreadCount, 1);
+
+    // Back on: the next message is announced, and it is the only one that was.
+    quiet->resume();
+    sendFromB(groupId, QStringLiteral("Tin sau khi bật lại"));
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+    ASSERT_EQ(service.shown.size(), 1);
+    EXPECT_EQ(service.shown[0].body, QStringLiteral("Tin sau khi bật lại"));
+    EXPECT_EQ(home->unreadTotal(), before + 2);
+
+    // A daily period that holds the present moment is as quiet as a pause.
+    const QTime now = QTime::currentTime();
+    const int minute = now.hour() * 60 + now.minute();
+    ASSERT_TRUE(
+        quiet->setDailyPeriod((minute + 24 * 60 - 30) % (24 * 60), (minute + 30) % (24 * 60)));
+    quiet->setDailyEnabled(true);
+    ASSERT_TRUE(quiet->quiet());
+    sendFromB(groupId, QStringLiteral("Tin trong khung giờ"));
+    ASSERT_TRUE(waitUntil([&] { return home->unreadTotal() == before + 3; }));
+    quiet->setDailyEnabled(false);
+    sendFromB(groupId, QStringLiteral("Tin cuối"));
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 2; }));
+    ASSERT_EQ(service.shown.size(), 2);
+    EXPECT_EQ(service.shown[1].body, QStringLiteral("Tin cuối"));
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include "home_window_fixture.h"
 #include "platform/desktop_updater.h"
+#include "platform/desktop_window.h"
 #include "platform/secure_store.h"
 #include "services/app_lock.h"
 #include "services/local_database.h"
 #include "services/session.h"
+#include "viewmodels/quiet_hours_vm.h"
 
 namespace {
 
@@ -233,6 +235,98 @@ TEST_F(InstalledProfileUi, AnUnreachableUpdateServerIsReported) {
         return named(QStringLiteral("Không kiểm tra được bản cập nhật, vui lòng thử lại")) !=
                nullptr;
     }));
+}
+
+// The start-up and quiet-hours settings, with the session's autostart folder of the test's own.
+class ProfileStartupUi : public ProfileUi {
+protected:
+    void SetUp() override {
+        savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        ProfileUi::SetUp();
+    }
+    void TearDown() override {
+        ProfileUi::TearDown();
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
+    QString entry() const { return config.path() + "/autostart/korvichat.desktop"; }
+    QString subtitleOf(const char* tile) const {
+        QQuickItem* t = find(tile);
+        return t ? t->property("subtitle").toString() : QString();
+    }
+    QTemporaryDir config;
+    QByteArray savedConfig;
+};
+
+TEST_F(ProfileStartupUi, StartingWithTheSystemPausingAndClosingIntoTheTray) {
+    QQuickItem* autostart = named(QStringLiteral("Khởi động cùng hệ thống"), profile());
+    ASSERT_TRUE(autostart);
+    EXPECT_FALSE(autostart->property("switchOn").toBool());  // off on a fresh installation
+    EXPECT_FALSE(QFile::exists(entry()));
+
+    click(autostart);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(entry()); }));
+    QFile file(entry());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(
+        text.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\" --hidden\n"))
+        << text.toStdString();
+    EXPECT_TRUE(autostart->property("switchOn").toBool());
+    EXPECT_EQ(subtitleOf("autostartTile"), QStringLiteral("Chạy ẩn dưới khay khi mở máy"));
+
+    // From the keyboard: the row has the focus and Enter switches it off again.
+    autostart->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(entry()); }));
+    EXPECT_FALSE(autostart->property("switchOn").toBool());
+
+    // Quiet hours: the pause menu, then a daily period shown in its tile.
+    QuietHoursVM* quiet = client->context()->quietHours();
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(subtitleOf("quietPauseTile"), QStringLiteral("Đang nhận thông báo"));
+    click(named(QStringLiteral("Tạm dừng thông báo"), profile()));
+    QQuickItem* hour = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (hour = named(QStringLiteral("Tạm dừng thông báo trong 1 giờ"))) != nullptr;
+    }));
+    click(hour);
+    ASSERT_TRUE(waitUntil([&] { return quiet->paused(); }));
+    EXPECT_TRUE(subtitleOf("quietPauseTile").startsWith(QStringLiteral("Tạm dừng đến ")));
+    EXPECT_EQ(named(QStringLiteral("Khung giờ yên lặng"), profile()), nullptr);
+    click(named(QStringLiteral("Giờ yên lặng hằng ngày"), profile()));
+    ASSERT_TRUE(waitUntil([&] { return quiet->dailyEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("Khung giờ yên lặng"), profile()); }));
+    EXPECT_EQ(subtitleOf("quietDailyTile"), QStringLiteral("22:00 – 07:00"));
+    // The period from the keyboard: the dialog opens on the start hour, Up moves it on an hour.
+    click(named(QStringLiteral("Khung giờ yên lặng"), profile()));
+    QQuickItem* startHour = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        startHour = find("quietStartHour");
+        return startHour && startHour->hasActiveFocus();
+    }));
+    QTest::keyClick(window, Qt::Key_Up);
+    click(find("quietSave"));
+    ASSERT_TRUE(waitUntil([&] { return quiet->dailyStart() == 23 * 60; }));
+    EXPECT_EQ(quiet->dailyEnd(), 7 * 60);
+    EXPECT_EQ(subtitleOf("quietDailyTile"), QStringLiteral("23:00 – 07:00"));
+
+    // Closing into the tray, chosen in the profile.
+    click(named(QStringLiteral("Đóng vào khay hệ thống"), profile()));
+    ASSERT_TRUE(waitUntil([&] { return find("closeToTrayTile")->property("switchOn").toBool(); }));
+    shoot("profile_startup.png");
+    DesktopWindow* desktop = DesktopWindow::instance();
+    ASSERT_TRUE(desktop);
+    desktop->setTrayAvailableForTests(true);
+    ASSERT_TRUE(desktop->closesToTray());
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(route(), "/home");  // still running, signed in
+    EXPECT_TRUE(client->context()->signalR()->isConnected());
+    // A notification's click or the tray's "Mở" brings it back.
+    desktop->bringToFront();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    EXPECT_EQ(route(), "/home");
 }
 
 }  // namespace

@@ -49,6 +49,19 @@ TEST(LaunchForward, SecondClientProcessForwardsTheConversationAndEnds) {
     ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
     ASSERT_TRUE(waitUntil([&] { return raised == 2; }));
     EXPECT_EQ(opened, 1);
+
+    // The session's autostart ("--hidden") while the client runs leaves the window alone. The
+    // owner handles a hand-over before it acknowledges it, so once the start has ended its
+    // arguments were taken.
+    second.start(KORVICHAT_BIN, {"--hidden"});
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raised, 2);
+    second.start(KORVICHAT_BIN, {});
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return raised == 3; }));
+    EXPECT_EQ(opened, 1);
     DesktopLaunch::resetForTests();
 }
 

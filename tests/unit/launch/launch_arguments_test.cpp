@@ -111,4 +111,32 @@ TEST_F(LaunchInit, NewerConversationRequestReplacesAndEachIsTakenOnce) {
                         nullptr, nullptr);
 }
 
+// The autostart entry's "--hidden", read leniently beside every other argument.
+TEST(StartHidden, ReadsTheFlagLeniently) {
+    const struct {
+        QStringList args;
+        bool hidden;
+    } cases[] = {
+        {{}, false},
+        {{"--hidden"}, true},
+        {{"--sso-token=abc", " --HIDDEN "}, true},
+        {{"--hidden=true"}, true},
+        {{"--hidden=1"}, true},
+        {{"--hidden=false"}, false},
+        {{"--hiddenx", "hidden", "-hidden"}, false},
+        {{"--sso-token", "--hidden"}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopLaunch::_readStartHidden(c.args), c.hidden)
+            << c.args.join(' ').toStdString();
+}
+
+TEST_F(LaunchInit, AHiddenStartIsRememberedAndTheTokenStillRead) {
+    ASSERT_EQ(DesktopLaunch::init({"--hidden", "--sso-token=tok"}), DesktopLaunch::Outcome::Owner);
+    EXPECT_TRUE(DesktopLaunch::startHidden());
+    EXPECT_EQ(DesktopLaunch::takePendingSsoToken(), QString("tok"));
+    DesktopLaunch::resetForTests();
+    EXPECT_FALSE(DesktopLaunch::startHidden());
+}
+
 }  // namespace
