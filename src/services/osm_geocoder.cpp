@@ -42,6 +42,8 @@ QCoro::Task<std::optional<QString>> OsmGeocoder::reverse(double latitude, double
     if (const qint64 wait = now.msecsTo(due); wait > 0) {
         QTimer timer;
         timer.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early, inside the server's one second.
+        timer.setTimerType(Qt::PreciseTimer);
         timer.start(int(wait));
         co_await timer;
         if (!self) co_return std::nullopt;
