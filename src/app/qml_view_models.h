@@ -24,6 +24,7 @@
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/pending_share_vm.h"
+#include "viewmodels/proxy_login_vm.h"
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
@@ -43,6 +44,7 @@
 
 KORVI_QML_VIEW_MODEL(ConversationListVM)
 KORVI_QML_VIEW_MODEL(CredentialStoreVM)
+KORVI_QML_VIEW_MODEL(ProxyLoginVM)
 KORVI_QML_VIEW_MODEL(ConversationPickerVM)
 KORVI_QML_VIEW_MODEL(ConversationListModel)
 KORVI_QML_VIEW_MODEL(ViewModelRegistry)

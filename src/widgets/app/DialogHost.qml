@@ -65,6 +65,10 @@ Item {
         dialog.closed.connect(function() { if (!answered) done(null) })
         return dialog
     }
+    // A proxy's demand for credentials; the dialog answers the view model itself.
+    function proxyLogin(vm) {
+        return openOwned(component("ProxyLoginDialog.qml"), { vm: vm })
+    }
     function openOwned(component, props) {
         const dialog = component.createObject(host, props)
         dialog.closed.connect(function() {
