@@ -97,7 +97,7 @@ bool ClientApp::start() {
     QCoro::Qml::registerTypes();
     // One proxy choice for every connection the client makes: the proxy variables, else the
     // desktop's settings.
-    ProxyChoice::install();
+    ProxyChoice::install(m_options.proxy);
 
     std::unique_ptr<SecureStore> secure;
     std::unique_ptr<Preferences> preferences;
