@@ -16,7 +16,8 @@ protected:
         ASSERT_TRUE(server->start());
         user = "proxy-ui-" + QByteArray::number(qApp->applicationPid());
         qputenv("USERNAME", user);
-        ASSERT_TRUE(proxy.start(Tinyproxy::Login{QStringLiteral("korvi"), QStringLiteral("s3cret")}));
+        ASSERT_TRUE(
+            proxy.start(Tinyproxy::Login{QStringLiteral("korvi"), QStringLiteral("s3cret")}));
         qputenv("http_proxy", proxy.address().toUtf8());
     }
     void TearDown() override {
@@ -81,12 +82,10 @@ TEST_F(ProxyLoginUi, AskedFromTheKeyboardAgainAfterAWrongPasswordThenSignedOn) {
     shoot("proxy-login-rejected.png");
     answer(QStringLiteral("korvi"), QStringLiteral("s3cret"));
 
-    ASSERT_TRUE(
-        waitUntil([&] { return window->property("currentRoute").toString() == "/home"; }));
+    ASSERT_TRUE(waitUntil([&] { return window->property("currentRoute").toString() == "/home"; }));
     ASSERT_TRUE(waitUntil([&] { return rowCount("directRows") > 0; }));
-    EXPECT_TRUE(proxy.requests().contains("POST " +
-                                          server->url().resolved(QUrl("api/auth/sso")).toEncoded() +
-                                          " HTTP/1.1"))
+    EXPECT_TRUE(proxy.requests().contains(
+        "POST " + server->url().resolved(QUrl("api/auth/sso")).toEncoded() + " HTTP/1.1"))
         << proxy.requests().join('\n').toStdString();
 }
 
