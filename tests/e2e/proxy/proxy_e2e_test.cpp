@@ -4,6 +4,7 @@
 // wrong password twice ends in a text that names the proxy.
 #include <gtest/gtest.h>
 
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -16,6 +17,35 @@
 #include "viewmodels/proxy_login_vm.h"
 
 namespace {
+
+// Everything logged while it lives (the test runs with every category at debug level).
+class LogCapture {
+public:
+    LogCapture() {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QString text() const {
+        QMutexLocker lock(&m_mutex);
+        return m_lines.join(u'\n');
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (LogCapture* self = s_current) {
+            QMutexLocker lock(&self->m_mutex);
+            self->m_lines.append(text);
+        }
+    }
+    static inline LogCapture* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
 
 const char* const kVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                   "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
@@ -160,11 +190,12 @@ TEST_F(ProxyE2E, ProxyCredentialsAreAskedKeptInTheSecureStoreAndReused) {
     useProxy(proxy);
     client = std::make_unique<TestClient>(server->url());
     const QString key = QStringLiteral("proxyCredentials.") + proxy.name();
+    LogCapture logs;
     {
         ProxyLoginVM vm(client->core->proxyAuth());
         ScriptedUser user(vm);
         // A wrong password first: asked again, saying so; then the right one.
-        user.answers = {ProxyCredentials{QStringLiteral("korvi"), QStringLiteral("sai")},
+        user.answers = {ProxyCredentials{QStringLiteral("korvi"), QStringLiteral("sai-mat-khau")},
                         ProxyCredentials{QStringLiteral("korvi"), QStringLiteral("s3cret")}};
         const SignInResult signedIn = korvi::test::await(
             client->core->auth().login(QStringLiteral("lan.tran"), QStringLiteral("demo")));
@@ -191,6 +222,12 @@ TEST_F(ProxyE2E, ProxyCredentialsAreAskedKeptInTheSecureStoreAndReused) {
     ScriptedUser nextUser(nextVm);
     ASSERT_TRUE(client->signIn(QStringLiteral("lan.tran")));
     EXPECT_TRUE(nextUser.asked.isEmpty());
+    // Neither password, nor the header that carries one, ever reached a log.
+    const QString logged = logs.text();
+    EXPECT_FALSE(logged.isEmpty());
+    for (const char* secret :
+         {"s3cret", "sai-mat-khau", "a29ydmk6czNjcmV0", "a29ydmk6c2FpLW1hdC1raGF1"})
+        EXPECT_FALSE(logged.contains(QLatin1String(secret))) << secret;
     EXPECT_TRUE(proxy.requests().contains("CONNECT " + server->url().host().toUtf8() + ':' +
                                           QByteArray::number(server->url().port()) + " HTTP/1.1"));
 }
