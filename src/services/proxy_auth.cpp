@@ -149,17 +149,15 @@ QCoro::Task<bool> ProxyAuth::renew(QString key, QString name, int triedGeneratio
         if (!self) co_return false;
         if (answer && !answer->user.isEmpty()) {
             adopt(key, *answer, true);
-            auto writing = m_store.write(key, stored(*answer));
-            co_await std::move(writing);
+            // Kept for the next start. The request goes again at once: a credential store may
+            // take its time (it can ask questions of its own).
+            m_store.write(key, stored(*answer));
             co_return true;
         }
         m_entries[key].refused = true;
     }
     qCWarning(lcApi) << "Proxy authentication refused for" << name;
     // Refused credentials are not offered again at the next start.
-    if (self && self->m_entries[key].credentials) {
-        auto removing = m_store.remove(key);
-        co_await std::move(removing);
-    }
+    if (m_entries[key].credentials) m_store.remove(key);
     co_return false;
 }
