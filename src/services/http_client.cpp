@@ -178,6 +178,7 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(const HttpRequest& request, const
     if (!request.authorization.isEmpty()) {
         netRequest.setRawHeader("Authorization", request.authorization.toUtf8());
     }
+    const int fillsAtSend = m_proxyAuth ? m_proxyAuth->fills(proxy) : -1;
     QNetworkReply* reply = nullptr;
     if (request.multipart) {
         QHttpMultiPart* form = request.multipart();
@@ -238,7 +239,7 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(const HttpRequest& request, const
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
     const QByteArray body = reply->readAll();
     if (timedOut) throw HttpClientError(HttpError{*timedOut, 0, {}, reply->errorString(), {}});
-    const bool refusedByProxy = m_proxyAuth && m_proxyAuth->refused(reply, proxy);
+    const bool refusedByProxy = m_proxyAuth && m_proxyAuth->refused(reply, proxy, fillsAtSend);
     // Through a proxy, the peer that refused, vanished or was never found is the proxy (Qt
     // reports it as a plain connection error).
     const bool proxyUnreachable = proxy.type() != QNetworkProxy::NoProxy && status == 0 &&

@@ -49,13 +49,17 @@ QString ProxyAuth::failureText(const QNetworkProxy& proxy) {
 void ProxyAuth::watch(QNetworkAccessManager* network) {
     m_networks.removeAll(nullptr);
     m_networks.append(network);
-    connect(network, &QNetworkAccessManager::proxyAuthenticationRequired, this, &ProxyAuth::fill,
-            Qt::DirectConnection);
+    connect(
+        network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+        [this](const QNetworkProxy& proxy, QAuthenticator* a) { fill(proxy, a, true); },
+        Qt::DirectConnection);
 }
 
 void ProxyAuth::watch(QWebSocket* socket) {
-    connect(socket, &QWebSocket::proxyAuthenticationRequired, this, &ProxyAuth::fill,
-            Qt::DirectConnection);
+    connect(
+        socket, &QWebSocket::proxyAuthenticationRequired, this,
+        [this](const QNetworkProxy& proxy, QAuthenticator* a) { fill(proxy, a, false); },
+        Qt::DirectConnection);
 }
 
 int ProxyAuth::generation(const QNetworkProxy& proxy) const {
@@ -63,12 +67,19 @@ int ProxyAuth::generation(const QNetworkProxy& proxy) const {
     return it == m_entries.constEnd() ? 0 : it->generation;
 }
 
-bool ProxyAuth::refused(QNetworkReply* reply, const QNetworkProxy& proxy) const {
+bool ProxyAuth::refused(QNetworkReply* reply, const QNetworkProxy& proxy, int fillsAtSend) const {
     if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError) return true;
     if (proxy.type() != QNetworkProxy::HttpProxy || generation(proxy) == 0) return false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status == 401 &&
-           reply->rawHeader("WWW-Authenticate").trimmed().toLower().startsWith("basic");
+    if (status == 401)
+        return reply->rawHeader("WWW-Authenticate").trimmed().toLower().startsWith("basic");
+    return status == 0 && fillsAtSend >= 0 && fills(proxy) > fillsAtSend &&
+           reply->error() == QNetworkReply::UnknownNetworkError;
+}
+
+int ProxyAuth::fills(const QNetworkProxy& proxy) const {
+    const auto it = m_entries.constFind(storeKey(proxy));
+    return it == m_entries.constEnd() ? 0 : it->fills;
 }
 
 void ProxyAuth::noteAccepted(const QNetworkProxy& proxy) {
@@ -76,15 +87,16 @@ void ProxyAuth::noteAccepted(const QNetworkProxy& proxy) {
     if (it != m_entries.end()) it->refusedAnswers = 0;
 }
 
-void ProxyAuth::fill(const QNetworkProxy& proxy, QAuthenticator* authenticator) {
-    const auto it = m_entries.constFind(storeKey(proxy));
-    if (it == m_entries.constEnd() || !it->credentials) return;
+void ProxyAuth::fill(const QNetworkProxy& proxy, QAuthenticator* authenticator, bool counted) {
+    const auto it = m_entries.find(storeKey(proxy));
+    if (it == m_entries.end() || !it->credentials) return;
     const ProxyCredentials& c = *it->credentials;
     // The same answer again means the proxy refused it: left empty, the request fails and its
     // owner asks obtain() for better ones.
     if (authenticator->user() == c.user && authenticator->password() == c.password) return;
     authenticator->setUser(c.user);
     authenticator->setPassword(c.password);
+    if (counted) ++it->fills;
 }
 
 QCoro::Task<bool> ProxyAuth::obtain(QNetworkProxy proxy, int triedGeneration) {

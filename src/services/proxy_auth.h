@@ -58,7 +58,14 @@ public:
     // Whether the proxy refused the request for want of (right) credentials. Some proxies
     // (tinyproxy before 1.11.2) answer refused credentials with 401 and a Basic challenge instead
     // of 407; the chat server itself only ever challenges for a bearer token.
-    bool refused(QNetworkReply* reply, const QNetworkProxy& proxy) const;
+    // The same proxy answers refused credentials for a tunnel (https) with 401 too, which Qt
+    // only reports as "Error communicating with HTTP proxy": when a request that failed so had
+    // been handed fresh credentials (a network access manager asks for them only then; it
+    // answers later challenges itself), it counts as refused as well. `fillsAtSend`: fills()
+    // when the request left, or -1 to leave tunnels out.
+    bool refused(QNetworkReply* reply, const QNetworkProxy& proxy, int fillsAtSend = -1) const;
+    // How often a network access manager was handed this proxy's credentials.
+    int fills(const QNetworkProxy& proxy) const;
 
     static QString storeKey(const QNetworkProxy& proxy);
     // The failure text when the proxy is what failed.
@@ -71,11 +78,13 @@ private:
         bool loaded = false;
         bool fromUser = false;
         int refusedAnswers = 0;
+        int fills = 0;
         bool refused = false;
         std::shared_ptr<SharedFlight<bool>> flight;
     };
 
-    void fill(const QNetworkProxy& proxy, QAuthenticator* authenticator);
+    // `counted`: handed to a network access manager (see fills()).
+    void fill(const QNetworkProxy& proxy, QAuthenticator* authenticator, bool counted);
     void adopt(const QString& key, const ProxyCredentials& credentials, bool fromUser);
     QCoro::Task<bool> renew(QString key, QString name, int triedGeneration);
 

@@ -10,6 +10,7 @@
 
 #include "../state/two_clients_fixture.h"
 #include "app/network_image_cache.h"
+#include "scripted_proxy_user.h"
 #include "services/attachment_downloader.h"
 #include "services/proxy_auth.h"
 #include "services/proxy_choice.h"
@@ -49,36 +50,6 @@ private:
 
 const char* const kVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                   "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
-
-// Answers the proxy's questions from a script, and records them.
-struct ScriptedUser {
-    struct Question {
-        QString proxyName;
-        bool rejected;
-    };
-    ProxyLoginVM& vm;
-    QList<std::optional<ProxyCredentials>> answers;
-    QList<Question> asked;
-
-    explicit ScriptedUser(ProxyLoginVM& v) : vm(v) {
-        QObject::connect(&vm, &ProxyLoginVM::changed, &vm, [this] {
-            if (!vm.shown()) return;
-            asked.append({vm.proxyName(), vm.rejected()});
-            const std::optional<ProxyCredentials> answer =
-                answers.isEmpty() ? std::nullopt : answers.takeFirst();
-            // Answered from the event loop, as a person would.
-            QMetaObject::invokeMethod(
-                &vm,
-                [this, answer] {
-                    if (answer)
-                        vm.submit(answer->user, answer->password);
-                    else
-                        vm.cancel();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-};
 
 class ProxyE2E : public ::testing::Test {
 protected:

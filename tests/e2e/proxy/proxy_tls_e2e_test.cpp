@@ -7,6 +7,7 @@
 
 #include "../reliability/test_authority.h"
 #include "../state/two_clients_fixture.h"
+#include "scripted_proxy_user.h"
 #include "services/proxy_choice.h"
 #include "tinyproxy_runner.h"
 
@@ -79,6 +80,22 @@ TEST_F(ProxyTls, HttpsAndWssTunnelThroughTheProxyOrBypassItWhenListed) {
     makeClient();
     ASSERT_TRUE(client->signIn(QStringLiteral("lan.tran")));
     EXPECT_EQ(proxy.requests().size(), before);
+}
+
+// Through a tunnel this proxy answers a wrong password with 401, which Qt reports only as a
+// failure to talk to the proxy: it still counts as refused, and the user is asked again.
+TEST_F(ProxyTls, AWrongPasswordForTheTunnelAsksAgain) {
+    qputenv("HTTPS_PROXY", proxy.address().toUtf8());
+    ProxyChoice::install();
+    makeClient();
+    ProxyLoginVM vm(client->core->proxyAuth());
+    ScriptedUser user(vm);
+    user.answers = {ProxyCredentials{QStringLiteral("korvi"), QStringLiteral("sai-mat-khau")},
+                    ProxyCredentials{QStringLiteral("korvi"), QStringLiteral("s3cret")}};
+    ASSERT_TRUE(client->signIn(QStringLiteral("lan.tran")));
+    ASSERT_EQ(user.asked.size(), 2);
+    EXPECT_FALSE(user.asked[0].rejected);
+    EXPECT_TRUE(user.asked[1].rejected);
 }
 
 }  // namespace
