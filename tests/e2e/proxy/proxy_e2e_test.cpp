@@ -138,10 +138,23 @@ TEST_F(ProxyE2E, SignInHistoryHubPictureAndDownloadAllPassThroughTheProxy) {
         took("GET " + at("api/conversations/") + picture->conversationId.toUtf8() + "/messages"));
     // The hub's WebSocket goes through the proxy's tunnel.
     EXPECT_TRUE(took("CONNECT " + hub.host().toUtf8() + ':' + QByteArray::number(hub.port())));
-    const QUrl pictureUrl = server->url().resolved(QUrl(*picture->imageUrl));
-    EXPECT_TRUE(took("GET " + pictureUrl.toEncoded(QUrl::RemoveQuery)));
-    const QUrl fileUrl = client->core->downloader().urlOf(picture->attachments.first());
-    EXPECT_TRUE(took("GET " + fileUrl.toEncoded(QUrl::RemoveQuery)));
+    // The picture cache and the downloader each fetched it (the same address or not).
+    const QByteArray pictureGet =
+        "GET " + server->url().resolved(QUrl(*picture->imageUrl)).toEncoded(QUrl::RemoveQuery);
+    const QByteArray fileGet =
+        "GET " +
+        client->core->downloader().urlOf(picture->attachments.first()).toEncoded(QUrl::RemoveQuery);
+    auto times = [&](const QByteArray& prefix) {
+        return std::count_if(requests.begin(), requests.end(), [&](const QByteArray& r) {
+            return r.startsWith(prefix + ' ') || r.startsWith(prefix + '?');
+        });
+    };
+    if (pictureGet == fileGet) {
+        EXPECT_GE(times(pictureGet), 2);
+    } else {
+        EXPECT_GE(times(pictureGet), 1);
+        EXPECT_GE(times(fileGet), 1);
+    }
 }
 
 TEST_F(ProxyE2E, NoProxyBypassesTheProxy) {
