@@ -38,6 +38,19 @@ Item {
         function onSessionExpired() { app.handleSessionExpired() }
     }
 
+    // A proxy that wants credentials asks through its dialog, one question at a time.
+    Connections {
+        target: AppContext.proxyLogin
+        function onChanged() { app.reviewProxyLogin() }
+    }
+    property var proxyLoginDialog: null
+    function reviewProxyLogin() {
+        const vm = AppContext.proxyLogin
+        if (!vm || !vm.shown || !AppDialogs.host) return
+        if (proxyLoginDialog && proxyLoginDialog.opened) return
+        proxyLoginDialog = AppDialogs.host.proxyLogin(vm)
+    }
+
     // A desktop that cannot keep secrets: said once, with a way to try again.
     Connections {
         target: AppContext.credentialStore

@@ -75,6 +75,7 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
     m_imageCache = std::make_shared<NetworkImageCache>(m_config.baseUrl, imageFolder,
                                                        m_config.allowPlainHttpToLoopback);
     m_imageCache->setExtraAuthorities(m_config.extraAuthorities);
+    m_imageCache->setProxyAuth(&m_core->proxyAuth());
     m_core->setImageCacheEvictor(
         [cache = std::weak_ptr<NetworkImageCache>(m_imageCache)](const QString& url) {
             if (auto c = cache.lock()) c->evict(url);
@@ -91,6 +92,7 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
                                                       UpdateFiles::folderIn(m_core->tempFolder()),
                                                       m_config.allowPlainHttpToLoopback);
     m_updateService->setExtraAuthorities(m_config.extraAuthorities);
+    m_updateService->setProxyAuth(&m_core->proxyAuth());
     DesktopUpdater::Setup updaterSetup =
         m_config.updater ? *m_config.updater : DesktopUpdater::currentProcess({});
     updaterSetup.tempFolder = UpdateFiles::folderIn(m_core->tempFolder());
@@ -106,6 +108,7 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
     connect(api(), &ApiService::sessionExpired, this, &AppContext::sessionExpired);
     m_credentialStore = std::make_unique<CredentialStoreVM>(*m_secure, *session(), *m_preferences,
                                                             *localDatabase());
+    m_proxyLogin = std::make_unique<ProxyLoginVM>(m_core->proxyAuth());
     m_credentialStoreWatcher = std::make_unique<CredentialStoreWatcher>();
     connect(m_credentialStoreWatcher.get(), &CredentialStoreWatcher::storeAppeared,
             m_credentialStore.get(), &CredentialStoreVM::noteStoreAppeared);
@@ -127,6 +130,7 @@ AppContext::~AppContext() {
     m_connectionBanner.reset();
     m_credentialStoreWatcher.reset();
     m_credentialStore.reset();
+    m_proxyLogin.reset();
     if (AppSession::current() == session()) AppSession::setCurrent(nullptr);
     m_core.reset();
     if (g_instance == this) g_instance = nullptr;

@@ -25,6 +25,7 @@
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/pending_share_vm.h"
 #include "viewmodels/quiet_hours_vm.h"
+#include "viewmodels/proxy_login_vm.h"
 #include "viewmodels/update_vm.h"
 
 class QQmlEngine;
@@ -72,6 +73,7 @@ class AppContext : public QObject {
     Q_PROPERTY(LoginVM* login READ login CONSTANT)
     Q_PROPERTY(ConnectionBannerVM* connectionBanner READ connectionBanner CONSTANT)
     Q_PROPERTY(CredentialStoreVM* credentialStore READ credentialStore CONSTANT)
+    Q_PROPERTY(ProxyLoginVM* proxyLogin READ proxyLogin CONSTANT)
     Q_PROPERTY(PendingShareVM* pendingShare READ pendingShare CONSTANT)
     Q_PROPERTY(OutboxVM* outbox READ outbox NOTIFY userStoresChanged)
     Q_PROPERTY(DraftsVM* drafts READ drafts NOTIFY userStoresChanged)
@@ -106,6 +108,8 @@ public:
     // Made on first use, so that its timers count from the first screen that shows it.
     ConnectionBannerVM* connectionBanner();
     CredentialStoreVM* credentialStore() const { return m_credentialStore.get(); }
+    // The question of a proxy that wants credentials.
+    ProxyLoginVM* proxyLogin() const { return m_proxyLogin.get(); }
     // Process-wide; made by the navigation shell at start.
     PendingShareVM* pendingShare();
     LocalDatabase* localDatabase() const { return &m_core->database(); }
@@ -185,6 +189,7 @@ private:
     std::shared_ptr<NetworkImageCache> m_imageCache;
     std::unique_ptr<ConnectionBannerVM> m_connectionBanner;
     std::unique_ptr<CredentialStoreVM> m_credentialStore;
+    std::unique_ptr<ProxyLoginVM> m_proxyLogin;
     std::unique_ptr<CredentialStoreWatcher> m_credentialStoreWatcher;
     std::unique_ptr<PendingShareVM> m_pendingShare;
     std::unique_ptr<LoginVM> m_login;

@@ -19,6 +19,7 @@
 #include "platform/desktop_window.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "services/proxy_choice.h"
 #include "services/tls_trust.h"
 #include "utils/log_categories.h"
 
@@ -94,6 +95,9 @@ bool ClientApp::start() {
     installTranslations();
     loadFonts();
     QCoro::Qml::registerTypes();
+    // One proxy choice for every connection the client makes: the proxy variables, else the
+    // desktop's settings.
+    ProxyChoice::install(m_options.proxy);
 
     std::unique_ptr<SecureStore> secure;
     std::unique_ptr<Preferences> preferences;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/app_context.h"
+#include "services/proxy_choice.h"
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -25,6 +26,8 @@ struct ClientAppOptions {
     QUrl rootUrl{QStringLiteral("qrc:/KorviChat/Main.qml")};
     // Runs once the engine exists, before the root loads (context properties of tools).
     std::function<void(QQmlApplicationEngine&)> beforeLoad{};
+    // How proxies are chosen (tests send loopback through their own proxy).
+    ProxyChoiceSettings proxy{};
 };
 
 // Builds the user interface: fonts, locale, the root state container and the main window.

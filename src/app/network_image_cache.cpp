@@ -15,6 +15,7 @@
 #include <QRecursiveMutex>
 
 #include "app/app_context.h"
+#include "services/proxy_choice.h"
 #include "services/tls_trust.h"
 
 namespace {
@@ -109,6 +110,7 @@ NetworkImageCache::NetworkImageCache(QUrl baseUrl, QString diskFolder,
     m_disk->setMaximumCacheSize(kDiskBudgetBytes);
     m_network->setCache(m_disk);
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    ProxyChoice::use(m_network);
 }
 
 void NetworkImageCache::setExtraAuthorities(const QList<QSslCertificate>& authorities) {
@@ -247,16 +249,51 @@ void NetworkImageCache::load(const QString& url, QSize size, Done done) {
     waiting.append(std::move(done));
     if (waiting.size() > 1) return;
     ++m_fetches;
+    fetch(resolved, size, 0);
+}
+
+void NetworkImageCache::setProxyAuth(ProxyAuth* auth) {
+    m_proxyAuth = auth;
+    if (auth) auth->watch(m_network);
+}
+
+void NetworkImageCache::fetch(const QUrl& resolved, QSize size, int attempt) {
     QNetworkRequest request(resolved);
     if (m_tls) request.setSslConfiguration(*m_tls);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    const QNetworkProxy proxy = ProxyChoice::forUrl(resolved);
+    const int generation = m_proxyAuth ? m_proxyAuth->generation(proxy) : 0;
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, resolved, size] {
-        reply->deleteLater();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        finish(resolved, size, ok ? reply->readAll() : QByteArray(),
-               ok ? QString() : reply->errorString());
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, resolved, size, attempt, proxy, generation] {
+                reply->deleteLater();
+                QNetworkReply::NetworkError error = reply->error();
+                if (m_proxyAuth && m_proxyAuth->refused(reply, proxy))
+                    error = QNetworkReply::ProxyAuthenticationRequiredError;
+                if (error == QNetworkReply::ProxyAuthenticationRequiredError && m_proxyAuth &&
+                    attempt < 3) {
+                    retryAfterProxyRefusal(resolved, size, attempt, proxy, generation);
+                    return;
+                }
+                const bool ok = error == QNetworkReply::NoError;
+                QString text = ok ? QString() : reply->errorString();
+                if (error >= QNetworkReply::ProxyConnectionRefusedError &&
+                    error <= QNetworkReply::UnknownProxyError)
+                    text = ProxyAuth::failureText(proxy);
+                finish(resolved, size, ok ? reply->readAll() : QByteArray(), text);
+            });
+}
+
+QCoro::Task<void> NetworkImageCache::retryAfterProxyRefusal(QUrl resolved, QSize size, int attempt,
+                                                            QNetworkProxy proxy, int generation) {
+    QPointer<NetworkImageCache> self(this);
+    auto obtaining = m_proxyAuth->obtain(proxy, generation);
+    const bool renewed = co_await std::move(obtaining);
+    if (!self) co_return;
+    if (renewed)
+        fetch(resolved, size, attempt + 1);
+    else
+        finish(resolved, size, {}, ProxyAuth::failureText(proxy));
 }
 
 void NetworkImageCache::finish(const QUrl& url, QSize size, const QByteArray& bytes,

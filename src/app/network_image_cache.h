@@ -3,9 +3,12 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QCache>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
+#include <QNetworkProxy>
 #include <QObject>
+#include <QPointer>
 #include <QQuickAsyncImageProvider>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -13,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "services/proxy_auth.h"
 
 class QNetworkAccessManager;
 class QNetworkDiskCache;
@@ -36,6 +41,8 @@ public:
     static NetworkImageCache* create(QQmlEngine*, QJSEngine*);
     // Authorities trusted beside the system's (a development server's own).
     void setExtraAuthorities(const QList<QSslCertificate>& authorities);
+    // Credentials for a proxy that asks for them; the picture is fetched again once they come.
+    void setProxyAuth(ProxyAuth* auth);
 
     // The image source for an address (absolute, or relative to the server); "" for "".
     // With a corner radius the picture comes cropped to the shown size with rounded corners
@@ -65,11 +72,15 @@ public:
 private:
     static QString memoryKey(const QUrl& url, QSize size);
     void finish(const QUrl& url, QSize size, const QByteArray& bytes, const QString& error);
+    void fetch(const QUrl& resolved, QSize size, int attempt);
+    QCoro::Task<void> retryAfterProxyRefusal(QUrl resolved, QSize size, int attempt,
+                                             QNetworkProxy proxy, int generation);
 
     QUrl m_baseUrl;
     bool m_allowPlainHttpToLoopback;
     std::optional<QSslConfiguration> m_tls;
     QNetworkAccessManager* m_network;
+    QPointer<ProxyAuth> m_proxyAuth;
     QNetworkDiskCache* m_disk;
     QCache<QString, QImage> m_memory;
     // Callers waiting for one address at one size share its download.

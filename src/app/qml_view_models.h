@@ -26,6 +26,7 @@
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/pending_share_vm.h"
 #include "viewmodels/quiet_hours_vm.h"
+#include "viewmodels/proxy_login_vm.h"
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
@@ -45,6 +46,7 @@
 
 KORVI_QML_VIEW_MODEL(ConversationListVM)
 KORVI_QML_VIEW_MODEL(CredentialStoreVM)
+KORVI_QML_VIEW_MODEL(ProxyLoginVM)
 KORVI_QML_VIEW_MODEL(ConversationPickerVM)
 KORVI_QML_VIEW_MODEL(ConversationListModel)
 KORVI_QML_VIEW_MODEL(ViewModelRegistry)

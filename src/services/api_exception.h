@@ -27,12 +27,15 @@ struct HttpError {
         BadResponse,  // an answer with a status outside 2xx
         Cancelled,
         Certificate,  // the server's certificate was refused
+        Proxy,        // the proxy failed: unreachable, timed out, or refused the credentials
         Unknown,
     };
     Kind kind = Kind::Unknown;
     int status = 0;
     QByteArray body;
     QString detail;
+    // The failed proxy, "host:port" (Kind::Proxy).
+    QString proxy;
 
     bool hasResponse() const { return kind == Kind::BadResponse; }
 };

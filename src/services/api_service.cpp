@@ -21,6 +21,11 @@ ApiService::ApiService(Options options, AppSession& session, QObject* parent)
 
 ApiService::~ApiService() = default;
 
+void ApiService::setProxyAuth(ProxyAuth* auth) {
+    m_dio->setProxyAuth(auth);
+    m_plainDio->setProxyAuth(auth);
+}
+
 void ApiService::dispose() {
     m_disposed = true;
     m_dio->abortAll();
@@ -173,6 +178,8 @@ ApiException ApiService::_toApiException(const HttpError& error, const QString& 
         case HttpError::Kind::Connection:
             return ApiException(
                 QString::fromUtf8("Không thể kết nối máy chủ, vui lòng kiểm tra mạng"));
+        case HttpError::Kind::Proxy:
+            return ApiException(QString::fromUtf8("Không kết nối được qua proxy ") + error.proxy);
         case HttpError::Kind::BadResponse:
             return ApiException(fallback + QString::fromUtf8(" (mã ") +
                                 QString::number(error.status) + QString::fromUtf8(")"));

@@ -67,6 +67,8 @@ public:
     void dispose();
 
     AppSession& session() const { return m_session; }
+    // Credentials for proxies that ask for them, shared with every other client of the process.
+    void setProxyAuth(ProxyAuth* auth);
     QUrl baseUrl() const { return m_options.baseUrl; }
 
     // For tests: how many refresh requests reached the server from this client.

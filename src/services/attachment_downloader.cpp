@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <stdexcept>
 
+#include "services/proxy_choice.h"
 #include "utils/log_categories.h"
 #include "utils/safe_file_name.h"
 
@@ -42,6 +43,7 @@ AttachmentDownloader::AttachmentDownloader(QUrl serverBaseUrl, QString tempRoot,
       m_allowPlainHttpToLoopback(allowPlainHttpToLoopback),
       m_network(new QNetworkAccessManager(this)) {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    ProxyChoice::use(m_network);
 }
 
 AttachmentDownloader::~AttachmentDownloader() = default;
@@ -96,22 +98,20 @@ QCoro::Task<QString> AttachmentDownloader::path(AttachmentDto attachment, Progre
     co_return result;
 }
 
-QCoro::Task<QString> AttachmentDownloader::download(AttachmentDto attachment, QString target,
-                                                    Progress onProgress) {
-    const QUrl url = urlOf(attachment);
-    const bool secure = url.scheme() == QLatin1String("https");
-    const bool plainAllowed =
-        url.scheme() == QLatin1String("http") && m_allowPlainHttpToLoopback && isLoopback(url);
-    if (!url.isValid() || (!secure && !plainAllowed))
-        throw failure(QStringLiteral("refused address for ") + attachment.fileName);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        throw failure(QStringLiteral("cannot create the cache folder"));
+void AttachmentDownloader::setProxyAuth(ProxyAuth* auth) {
+    m_proxyAuth = auth;
+    if (auth) auth->watch(m_network);
+}
 
-    const QString partPath = target + QStringLiteral(".part");
+QCoro::Task<bool> AttachmentDownloader::transfer(const QUrl& url, const QString& partPath,
+                                                 const Progress& onProgress,
+                                                 QNetworkReply::NetworkError& error,
+                                                 QString& reason) {
     auto part = std::make_shared<QFile>(partPath);
-    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw failure(QStringLiteral("cannot write ") + partPath);
-
+    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reason = QStringLiteral("cannot write ") + partPath;
+        co_return false;
+    }
     QNetworkRequest request(url);
     request.setTransferTimeout(120'000);
     if (!m_extraAuthorities.isEmpty()) {
@@ -134,13 +134,50 @@ QCoro::Task<QString> AttachmentDownloader::download(AttachmentDto attachment, QS
     const bool written = part->write(rest) == rest.size() && part->flush();
     part->close();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 &&
-                    written && !writeFailed;
-    const QString reason = reply->errorString();
+    error = reply->error();
+    if (m_proxyAuth && m_proxyAuth->refused(reply, ProxyChoice::forUrl(url)))
+        error = QNetworkReply::ProxyAuthenticationRequiredError;
+    const bool ok =
+        error == QNetworkReply::NoError && status >= 200 && status < 300 && written && !writeFailed;
+    reason = reply->errorString();
     reply->disconnect();
     reply->deleteLater();
-    if (!ok) {
+    co_return ok;
+}
+
+QCoro::Task<QString> AttachmentDownloader::download(AttachmentDto attachment, QString target,
+                                                    Progress onProgress) {
+    const QUrl url = urlOf(attachment);
+    const bool secure = url.scheme() == QLatin1String("https");
+    const bool plainAllowed =
+        url.scheme() == QLatin1String("http") && m_allowPlainHttpToLoopback && isLoopback(url);
+    if (!url.isValid() || (!secure && !plainAllowed))
+        throw failure(QStringLiteral("refused address for ") + attachment.fileName);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        throw failure(QStringLiteral("cannot create the cache folder"));
+
+    const QString partPath = target + QStringLiteral(".part");
+    QPointer<AttachmentDownloader> self(this);
+    // A proxy that wants credentials refuses the download; it goes again once they are at hand.
+    for (int attempt = 0;; ++attempt) {
+        const QNetworkProxy proxy = ProxyChoice::forUrl(url);
+        const int generation = m_proxyAuth ? m_proxyAuth->generation(proxy) : 0;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QString reason;
+        auto transferring = transfer(url, partPath, onProgress, error, reason);
+        const bool ok = co_await std::move(transferring);
+        if (ok) break;
         QFile::remove(partPath);
+        if (self && m_proxyAuth && attempt < 3 &&
+            error == QNetworkReply::ProxyAuthenticationRequiredError) {
+            auto obtaining = m_proxyAuth->obtain(proxy, generation);
+            const bool renewed = co_await std::move(obtaining);
+            if (!self) throw failure(QStringLiteral("downloader closed"));
+            if (renewed) continue;
+        }
+        if (error >= QNetworkReply::ProxyConnectionRefusedError &&
+            error <= QNetworkReply::UnknownProxyError)
+            reason = ProxyAuth::failureText(proxy) + QStringLiteral(": ") + reason;
         throw failure(QStringLiteral("download of %1 failed: %2").arg(attachment.fileName, reason));
     }
     QFile::remove(target);

@@ -2,13 +2,16 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
 #include "models/attachment_dto.h"
+#include "services/proxy_auth.h"
 #include "services/shared_flight.h"
 
 class QNetworkAccessManager;
@@ -42,14 +45,19 @@ public:
         m_extraAuthorities = authorities;
     }
     int downloadsRunning() const { return int(m_running.size()); }
+    // Credentials for a proxy that asks for them; the download goes again once they come.
+    void setProxyAuth(ProxyAuth* auth);
 
 private:
     QCoro::Task<QString> download(AttachmentDto attachment, QString target, Progress onProgress);
+    QCoro::Task<bool> transfer(const QUrl& url, const QString& partPath, const Progress& onProgress,
+                               QNetworkReply::NetworkError& error, QString& reason);
 
     QUrl m_baseUrl;
     QString m_tempRoot;
     bool m_allowPlainHttpToLoopback;
     QList<QSslCertificate> m_extraAuthorities;
     QNetworkAccessManager* m_network;
+    QPointer<ProxyAuth> m_proxyAuth;
     QHash<QString, std::shared_ptr<SharedFlight<QString>>> m_running;
 };

@@ -29,6 +29,8 @@ QCoro::Task<SignInResult> AuthService::loginWithSso(QString ssoToken) {
 }
 
 QString AuthService::signInFailureMessage(const HttpError& error) {
+    if (error.kind == HttpError::Kind::Proxy)
+        return QString::fromUtf8("Không kết nối được qua proxy ") + error.proxy;
     if (error.hasResponse()) {
         const QJsonDocument doc = QJsonDocument::fromJson(error.body);
         if (doc.isObject()) {

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "services/proxy_auth.h"
+#include "services/proxy_choice.h"
 #include "services/tls_trust.h"
 #include "utils/log_categories.h"
 
@@ -30,12 +32,8 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
         case QNetworkReply::UnknownNetworkError:
-        case QNetworkReply::ProxyConnectionRefusedError:
-        case QNetworkReply::ProxyConnectionClosedError:
-        case QNetworkReply::ProxyNotFoundError:
             return HttpError::Kind::Connection;
         case QNetworkReply::TimeoutError:
-        case QNetworkReply::ProxyTimeoutError:
             return HttpError::Kind::ConnectTimeout;
         case QNetworkReply::SslHandshakeFailedError:
             return HttpError::Kind::Certificate;
@@ -44,6 +42,11 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error) {
         default:
             return HttpError::Kind::Unknown;
     }
+}
+
+bool isProxyError(QNetworkReply::NetworkError error) {
+    return error >= QNetworkReply::ProxyConnectionRefusedError &&
+           error <= QNetworkReply::UnknownProxyError;
 }
 
 bool isLoopback(const QString& host) {
@@ -86,6 +89,7 @@ HttpClient::HttpClient(QUrl baseUrl, HttpTimeouts timeouts, bool allowPlainHttpT
       m_allowPlainHttpToLoopback(allowPlainHttpToLoopback),
       m_network(new QNetworkAccessManager(this)) {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    ProxyChoice::use(m_network);
 }
 
 HttpClient::~HttpClient() {
@@ -115,25 +119,66 @@ void HttpClient::setExtraAuthorities(const QList<QSslCertificate>& authorities) 
         m_tls = TlsTrust::configurationWith(authorities);
 }
 
+void HttpClient::setProxyAuth(ProxyAuth* auth) {
+    m_proxyAuth = auth;
+    if (auth) auth->watch(m_network);
+}
+
 void HttpClient::abortAll() {
     const auto replies = m_inFlight;
     for (QNetworkReply* reply : replies) reply->abort();
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
-    if (m_closing) throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}});
+    if (m_closing) throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}, {}});
     const QUrl url = resolve(request.path, request.query);
     if (!transportAllowed(url)) {
         // Never send a token in the clear to another machine.
         throw HttpClientError(HttpError{
-            HttpError::Kind::Certificate, 0, {}, QString::fromUtf8("plain HTTP refused")});
+            HttpError::Kind::Certificate, 0, {}, QString::fromUtf8("plain HTTP refused"), {}});
     }
+    QPointer<HttpClient> self(this);
+    // A proxy that wants credentials refuses the request; it goes again once they are at hand
+    // (the user is asked at most twice, so this ends).
+    QNetworkProxy proxy;
+    int generation = 0;
+    std::optional<HttpError> failure;
+    std::optional<HttpResponse> response;
+    for (int attempt = 0;; ++attempt) {
+        proxy = ProxyChoice::forUrl(url);
+        generation = m_proxyAuth ? m_proxyAuth->generation(proxy) : 0;
+        failure.reset();
+        response.reset();
+        try {
+            auto once = sendOnce(request, url, proxy);
+            response = co_await std::move(once);
+        } catch (const HttpClientError& e) {
+            failure = e.error();
+        }
+        if (response) {
+            if (self && m_proxyAuth && proxy.type() != QNetworkProxy::NoProxy)
+                m_proxyAuth->noteAccepted(proxy);
+            co_return *response;
+        }
+        const bool askAgain = failure->kind == HttpError::Kind::Proxy && failure->status == 407;
+        if (!self || !m_proxyAuth || !askAgain || attempt >= 3) throw HttpClientError(*failure);
+        auto obtaining = m_proxyAuth->obtain(proxy, generation);
+        const bool renewed = co_await std::move(obtaining);
+        if (!self || m_closing)
+            throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}, {}});
+        if (!renewed) throw HttpClientError(*failure);
+    }
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendOnce(const HttpRequest& request, const QUrl& url,
+                                               const QNetworkProxy& proxy) {
     QNetworkRequest netRequest(url);
     netRequest.setRawHeader("Accept", "application/json");
     if (m_tls) netRequest.setSslConfiguration(*m_tls);
     if (!request.authorization.isEmpty()) {
         netRequest.setRawHeader("Authorization", request.authorization.toUtf8());
     }
+    const int fillsAtSend = m_proxyAuth ? m_proxyAuth->fills(proxy) : -1;
     QNetworkReply* reply = nullptr;
     if (request.multipart) {
         QHttpMultiPart* form = request.multipart();
@@ -186,17 +231,28 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
     co_await ReplyEnd(*this, reply);
     watchdog.stop();
-    if (!guard) throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}});
+    if (!guard) throw HttpClientError(HttpError{HttpError::Kind::Cancelled, 0, {}, {}, {}});
     m_inFlight.remove(reply);
     reply->deleteLater();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
     const QByteArray body = reply->readAll();
-    if (timedOut) throw HttpClientError(HttpError{*timedOut, 0, {}, reply->errorString()});
+    if (timedOut) throw HttpClientError(HttpError{*timedOut, 0, {}, reply->errorString(), {}});
+    const bool refusedByProxy = m_proxyAuth && m_proxyAuth->refused(reply, proxy, fillsAtSend);
+    // Through a proxy, the peer that refused, vanished or was never found is the proxy (Qt
+    // reports it as a plain connection error).
+    const bool proxyUnreachable = proxy.type() != QNetworkProxy::NoProxy && status == 0 &&
+                                  kindOf(reply->error()) == HttpError::Kind::Connection;
+    if (refusedByProxy || proxyUnreachable || isProxyError(reply->error())) {
+        HttpError error{HttpError::Kind::Proxy, 0, {}, reply->errorString(), {}};
+        if (refusedByProxy) error.status = 407;
+        error.proxy = ProxyChoice::nameOf(proxy);
+        throw HttpClientError(std::move(error));
+    }
     if (status >= 200 && status < 300) co_return HttpResponse{status, body};
     if (status > 0) {
-        throw HttpClientError(HttpError{HttpError::Kind::BadResponse, status, body, {}});
+        throw HttpClientError(HttpError{HttpError::Kind::BadResponse, status, body, {}, {}});
     }
-    throw HttpClientError(HttpError{kindOf(reply->error()), 0, {}, reply->errorString()});
+    throw HttpClientError(HttpError{kindOf(reply->error()), 0, {}, reply->errorString(), {}});
 }

@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QNetworkProxy>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -12,6 +14,7 @@
 
 #include "services/api_exception.h"
 #include "services/http_request.h"
+#include "services/proxy_auth.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -35,6 +38,9 @@ public:
     // Authorities trusted beside the system's (a development server's own); verification stays on.
     void setExtraAuthorities(const QList<QSslCertificate>& authorities);
 
+    // Credentials for proxies that ask for them; a refused request is sent again once they come.
+    void setProxyAuth(ProxyAuth* auth);
+
     const QUrl& baseUrl() const { return m_baseUrl; }
     QUrl resolve(const QString& path, const QUrlQuery& query = {}) const;
 
@@ -42,11 +48,14 @@ private:
     class ReplyEnd;
 
     bool transportAllowed(const QUrl& url) const;
+    QCoro::Task<HttpResponse> sendOnce(const HttpRequest& request, const QUrl& url,
+                                       const QNetworkProxy& proxy);
 
     QUrl m_baseUrl;
     HttpTimeouts m_timeouts;
     bool m_allowPlainHttpToLoopback;
     QNetworkAccessManager* m_network;
+    QPointer<ProxyAuth> m_proxyAuth;
     QSet<QNetworkReply*> m_inFlight;
     QHash<QNetworkReply*, std::coroutine_handle<>> m_waiting;
     bool m_closing = false;

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "services/proxy_choice.h"
+
 namespace {
 Q_LOGGING_CATEGORY(lcOsmGeocoder, "OsmGeocoder", QtWarningMsg)
 }
@@ -18,7 +20,9 @@ Q_LOGGING_CATEGORY(lcOsmGeocoder, "OsmGeocoder", QtWarningMsg)
 OsmGeocoder::OsmGeocoder(QUrl baseUrl, QObject* parent)
     : QObject(parent),
       m_baseUrl(std::move(baseUrl)),
-      m_lastRequest(QDateTime::fromMSecsSinceEpoch(0)) {}
+      m_lastRequest(QDateTime::fromMSecsSinceEpoch(0)) {
+    ProxyChoice::use(&m_network);
+}
 
 std::optional<QString> OsmGeocoder::shorten(const QString& displayName) {
     static const QRegularExpression postcode(QStringLiteral("^\\d{5,6}$"));

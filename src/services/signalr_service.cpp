@@ -68,6 +68,7 @@ QCoro::Task<void> SignalRService::connectHub() {
         m_hubUrl, m_accessToken, m_retryPolicy ? m_retryPolicy() : nullptr, m_timings, this);
     connection->setAllowPlainToLoopback(m_allowPlainToLoopback);
     connection->setExtraAuthorities(m_extraAuthorities);
+    connection->setProxyAuth(m_proxyAuth);
     m_current = connection;
     QObject::connect(connection, &HubConnection::reconnecting, this, [this, connection] {
         if (connection == m_current) emit connectionChanged(false);

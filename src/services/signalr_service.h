@@ -54,6 +54,7 @@ public:
     void setExtraAuthorities(const QList<QSslCertificate>& authorities) {
         m_extraAuthorities = authorities;
     }
+    void setProxyAuth(ProxyAuth* auth) { m_proxyAuth = auth; }
 
     // The token for one connection attempt: refreshed first (the shared refresh) when it counts as
     // expired; then whatever the session holds, even when the refresh failed.
@@ -154,4 +155,5 @@ private:
     bool m_allowPlainToLoopback = false;
     QList<QSslCertificate> m_extraAuthorities;
     QPointer<HubConnection> m_current;
+    QPointer<ProxyAuth> m_proxyAuth;
 };

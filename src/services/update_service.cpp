@@ -13,6 +13,7 @@
 
 #include "services/api_exception.h"
 #include "services/http_client.h"
+#include "services/proxy_choice.h"
 #include "utils/checksum.h"
 #include "utils/json_utils.h"
 
@@ -82,9 +83,16 @@ UpdateService::UpdateService(QUrl serverBaseUrl, int ownVersionCode, QString pac
       m_network(new QNetworkAccessManager(this)),
       m_ownVersionCode(ownVersionCode),
       m_packageFolder(std::move(packageFolder)),
-      m_allowPlainHttpToLoopback(allowPlainHttpToLoopback) {}
+      m_allowPlainHttpToLoopback(allowPlainHttpToLoopback) {
+    ProxyChoice::use(m_network);
+}
 
 UpdateService::~UpdateService() = default;
+
+void UpdateService::setProxyAuth(ProxyAuth* auth) {
+    m_http->setProxyAuth(auth);
+    if (auth) auth->watch(m_network);
+}
 
 void UpdateService::setExtraAuthorities(const QList<QSslCertificate>& authorities) {
     m_extraAuthorities = authorities;

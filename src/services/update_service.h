@@ -13,6 +13,7 @@
 
 class HttpClient;
 class QNetworkAccessManager;
+class ProxyAuth;
 
 // One version offered by the update server.
 struct AppVersion {
@@ -59,6 +60,8 @@ public:
     ~UpdateService() override;
 
     void setExtraAuthorities(const QList<QSslCertificate>& authorities);
+    // Credentials for a proxy that asks for them (the version check asks again once they come).
+    void setProxyAuth(ProxyAuth* auth);
     int ownVersionCode() const { return m_ownVersionCode; }
     QString packageFolder() const { return m_packageFolder; }
 

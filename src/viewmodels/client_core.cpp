@@ -7,6 +7,7 @@
 #include "services/attachment_downloader.h"
 #include "services/auth_service.h"
 #include "services/local_database.h"
+#include "services/proxy_auth.h"
 #include "services/session.h"
 #include "services/signalr_service.h"
 #include "services/temp_files.h"
@@ -26,11 +27,13 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
       m_config(std::move(config)),
       m_secure(secure),
       m_preferences(preferences),
+      m_proxyAuth(std::make_unique<ProxyAuth>(secure)),
       m_session(std::make_unique<AppSession>(secure, preferences)) {
     m_api = std::make_unique<ApiService>(
         ApiService::Options{m_config.baseUrl, HttpTimeouts{}, m_config.allowPlainHttpToLoopback,
                             m_config.extraAuthorities},
         *m_session);
+    m_api->setProxyAuth(m_proxyAuth.get());
     m_auth = std::make_unique<AuthService>(*m_api, *m_session);
     m_appLock = std::make_unique<AppLock>(m_secure, *m_session);
     m_auth->setAppLockClearer([lock = m_appLock.get()] { return lock->clear(); });
@@ -40,6 +43,7 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
                                              [api = m_api.get()] { return api->refreshToken(); }));
     m_hub->setAllowPlainToLoopback(m_config.allowPlainHttpToLoopback);
     m_hub->setExtraAuthorities(m_config.extraAuthorities);
+    m_hub->setProxyAuth(m_proxyAuth.get());
     m_hubConnected = std::make_unique<SignalRConnectedVM>(*m_hub);
     m_database = std::make_unique<LocalDatabase>(*m_session, m_secure, m_config.dataFolder);
     m_session->setCacheDeleter(
@@ -49,6 +53,7 @@ ClientCore::ClientCore(ClientCoreConfig config, SecureStore& secure, Preferences
     m_downloader = std::make_unique<AttachmentDownloader>(m_config.baseUrl, tempFolder(),
                                                           m_config.allowPlainHttpToLoopback);
     m_downloader->setExtraAuthorities(m_config.extraAuthorities);
+    m_downloader->setProxyAuth(m_proxyAuth.get());
     m_viewModels = std::make_unique<ViewModelRegistry>();
     m_viewModels->setGuard([this] { return !m_session->userId().isEmpty(); });
     registerViewModels(*this);

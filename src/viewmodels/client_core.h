@@ -31,6 +31,7 @@ class QuietHoursVM;
 class CurrentUserVM;
 class AttachmentDownloader;
 class AppLock;
+class ProxyAuth;
 
 struct ClientCoreConfig {
     QUrl baseUrl;
@@ -68,6 +69,8 @@ public:
     ViewModelRegistry& viewModels() const { return *m_viewModels; }
     AttachmentDownloader& downloader() const { return *m_downloader; }
     AppLock& appLock() const { return *m_appLock; }
+    // The credentials of proxies that ask for them, for every client of the process.
+    ProxyAuth& proxyAuth() const { return *m_proxyAuth; }
     // The application's temporary folder.
     QString tempFolder() const;
 
@@ -107,6 +110,7 @@ private:
     ClientCoreConfig m_config;
     SecureStore& m_secure;
     Preferences& m_preferences;
+    std::unique_ptr<ProxyAuth> m_proxyAuth;
     std::unique_ptr<AppSession> m_session;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<AuthService> m_auth;

@@ -5,6 +5,8 @@
 #include <QWebSocket>
 #include <coroutine>
 
+#include "services/proxy_auth.h"
+#include "services/proxy_choice.h"
 #include "services/signalr/hub_message.h"
 #include "services/tls_trust.h"
 #include "utils/log_categories.h"
@@ -24,6 +26,20 @@ bool isLoopback(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+
+bool isProxyError(QAbstractSocket::SocketError error) {
+    switch (error) {
+        case QAbstractSocket::ProxyAuthenticationRequiredError:
+        case QAbstractSocket::ProxyConnectionRefusedError:
+        case QAbstractSocket::ProxyConnectionClosedError:
+        case QAbstractSocket::ProxyConnectionTimeoutError:
+        case QAbstractSocket::ProxyNotFoundError:
+        case QAbstractSocket::ProxyProtocolError:
+            return true;
+        default:
+            return false;
+    }
 }
 
 HubInvocationResult transportFailure(const QString& error) {
@@ -211,15 +227,45 @@ QCoro::Task<void> HubConnection::openWithToken(quint64 attempt) {
                          ? u"WebSocket closed with status code: %1."_s.arg(int(socket->closeCode()))
                          : reason);
     });
+    // The process's one proxy choice, asked with the hub's own address (ws and wss take the
+    // proxies of http and https).
+    const QNetworkProxy proxy = ProxyChoice::forUrl(m_url);
+    socket->setProxy(proxy);
+    const int proxyGeneration = m_proxyAuth ? m_proxyAuth->generation(proxy) : 0;
+    if (m_proxyAuth) m_proxyAuth->watch(socket);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            [this, socket](QAbstractSocket::SocketError) {
-                if (m_socket == socket) onSocketGone(socket->errorString());
+            [this, socket, proxy, proxyGeneration, attempt](QAbstractSocket::SocketError error) {
+                if (m_socket != socket) return;
+                if (error == QAbstractSocket::ProxyAuthenticationRequiredError && m_proxyAuth) {
+                    retryAfterProxyRefusal(attempt, proxy, proxyGeneration);
+                } else if (isProxyError(error)) {
+                    onSocketGone(ProxyAuth::failureText(proxy) + u": "_s + socket->errorString());
+                } else {
+                    onSocketGone(socket->errorString());
+                }
             });
 
     QNetworkRequest request(m_url);
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     m_handshakeTimeout.start();
     socket->open(request);
+}
+
+QCoro::Task<void> HubConnection::retryAfterProxyRefusal(quint64 attempt, QNetworkProxy proxy,
+                                                        int generation) {
+    QPointer self(this);
+    // The user may take a while over the credentials: no time-out meanwhile.
+    m_handshakeTimeout.stop();
+    teardownSocket(false);
+    auto obtaining = m_proxyAuth->obtain(proxy, generation);
+    const bool renewed = co_await std::move(obtaining);
+    if (!self || attempt != m_attempt) co_return;
+    if (m_state != State::Connecting && m_state != State::Reconnecting) co_return;
+    if (renewed) {
+        beginAttempt();
+    } else {
+        attemptFailed(ProxyAuth::failureText(proxy));
+    }
 }
 
 void HubConnection::onSocketText(const QString& text) {

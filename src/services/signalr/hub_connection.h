@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/proxy_auth.h"
 #include "services/signalr/hub_frame_reader.h"
 #include "services/signalr/retry_policy.h"
 
@@ -71,6 +72,9 @@ public:
         m_extraAuthorities = authorities;
     }
 
+    // Credentials for a proxy that asks for them; the attempt goes again once they come.
+    void setProxyAuth(ProxyAuth* auth) { m_proxyAuth = auth; }
+
     State state() const { return m_state; }
     const QUrl& url() const { return m_url; }
 
@@ -101,6 +105,7 @@ private:
     void setState(State state);
     void beginAttempt();
     QCoro::Task<void> openWithToken(quint64 attempt);
+    QCoro::Task<void> retryAfterProxyRefusal(quint64 attempt, QNetworkProxy proxy, int generation);
     void onSocketText(const QString& text);
     void onSocketGone(const QString& reason);
     void handleHandshake(const QByteArray& record);
@@ -126,6 +131,7 @@ private:
     bool m_destroying = false;
     bool m_allowPlainToLoopback = false;
     QList<QSslCertificate> m_extraAuthorities;
+    QPointer<ProxyAuth> m_proxyAuth;
     HubFrameReader m_reader;
     QTimer m_pingTimer;
     QTimer m_serverTimeout;

@@ -68,6 +68,10 @@ Item {
     function shareSheet(props) {
         return openOwned(component("ShareSheetDialog.qml"), props)
     }
+    // A proxy's demand for credentials; the dialog answers the view model itself.
+    function proxyLogin(vm) {
+        return openOwned(component("ProxyLoginDialog.qml"), { vm: vm })
+    }
     function openOwned(component, props) {
         const dialog = component.createObject(host, props)
         dialog.closed.connect(function() {
