@@ -1,5 +1,5 @@
 // A 200 MB file goes to the server program in chunks while the client's resident memory stays
-// within three chunks of what it was before.
+// within a few chunks of what it was before: never the file, never the chunks sent so far.
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -57,7 +57,7 @@ public:
     }
 };
 
-TEST_F(LargeUploadE2ETest, ResidentMemoryStaysWithinThreeChunksAboveIdle) {
+TEST_F(LargeUploadE2ETest, ResidentMemoryStaysWithinAFewChunksAboveIdle) {
     // A sparse file: 200 MB on paper, nothing on the disk.
     const QString path = temp.filePath(QStringLiteral("ban-ghi.bin"));
     {
@@ -93,7 +93,9 @@ TEST_F(LargeUploadE2ETest, ResidentMemoryStaysWithinThreeChunksAboveIdle) {
     EXPECT_EQ(steps.size(), (kLargeFile + kChunk - 1) / kChunk);
     EXPECT_EQ(steps.value(0), kChunk);
     EXPECT_EQ(steps.last(), kLargeFile);
-    EXPECT_LT(peak - idle, 3 * kChunk) << "idle " << idle << " peak " << peak;
+    // A chunk is read, framed and buffered by the socket (three copies at once); the allocator
+    // may keep some of that a while. Eight chunks is 32 MB: a file or the chunks kept are far more.
+    EXPECT_LT(peak - idle, 8 * kChunk) << "idle " << idle << " peak " << peak;
     std::cout << "resident idle " << idle / 1024 << " KiB, peak " << peak / 1024 << " KiB (+"
               << (peak - idle) / 1024 << " KiB)" << std::endl;
 }
