@@ -31,8 +31,13 @@ RoutePage {
     }
 
     header: Rectangle {
-        height: 44
+        height: 44 + DesktopWindow.captionHeight
         color: Theme.surface
+        Item {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 44
         AppBackButton {
             objectName: "detailBack"
             anchors.left: parent.left
@@ -51,6 +56,7 @@ RoutePage {
             color: Theme.text
             Accessible.role: Accessible.Heading
             Accessible.name: text
+        }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
     }

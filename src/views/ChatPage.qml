@@ -289,9 +289,16 @@ RoutePage {
         objectName: "chatPageHeader"
         anchors.top: parent.top
         width: parent.width
-        height: 44
+        // The window's drawn caption lies over the page's top, as a status bar would.
+        height: 44 + DesktopWindow.captionHeight
         color: Theme.surface
         z: 2
+        Item {
+        id: headerBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 44
         // While messages are selected: close and the count.
         Row {
             visible: page.selecting
@@ -387,6 +394,7 @@ RoutePage {
                 tooltip: "Thông tin hội thoại"
                 onClicked: page.openDetails()
             }
+        }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
     }
@@ -530,6 +538,7 @@ RoutePage {
         active: page.inputPanel === "attachments"
         sourceComponent: AttachmentPanel {
             panelHeight: page.panelHeight
+            availableHeight: page.height - DesktopWindow.captionHeight
             quickActions: [
                 { icon: "photo_library", label: "Thư viện", onTap: function() { page.openGallery() } },
                 { icon: "insert_drive_file", label: "File", onTap: function() { page.pickFiles() } },
@@ -550,6 +559,7 @@ RoutePage {
         z: 6
         active: false
         onLoaded: item.forceActiveFocus()
+        anchors.topMargin: DesktopWindow.captionHeight
         sourceComponent: GalleryView {
             onFinished: (photos) => { galleryLoader.active = false; page.sendPhotos(photos) }
             onCancelled: galleryLoader.active = false

@@ -85,6 +85,12 @@ Item {
     PhotoAlbumModel { id: photos; pageSize: 60; threshold: 12 }
     Component.onCompleted: library.requestAccess()
 
+    // The page below takes no pointer through the sheet.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: (wheel) => wheel.accepted = true
+    }
     Rectangle {
         anchors.fill: parent
         color: Theme.surface

@@ -74,6 +74,12 @@ Rectangle {
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
     }
 
+    // The page below takes no pointer through the sheet.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: (wheel) => wheel.accepted = true
+    }
     StackView {
         id: stack
         anchors.fill: parent
