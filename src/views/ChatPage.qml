@@ -533,7 +533,10 @@ RoutePage {
 
     Loader {
         id: attachmentLoader
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: item ? item.implicitHeight : 0
         z: 5
         active: page.inputPanel === "attachments"
         sourceComponent: AttachmentPanel {

@@ -65,7 +65,8 @@ Item {
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    height: availableHeight * fraction
+    implicitHeight: availableHeight * fraction
+    height: implicitHeight
     Accessible.role: Accessible.Pane
     Accessible.name: "Đính kèm"
 
