@@ -382,7 +382,7 @@ Rectangle {
                                             color: Theme.textSecondary
                                             // A wave runs through the chevrons.
                                             opacity: {
-                                                const t = ((slideWave.t - (2 - index) / 3) % 1 + 1) % 1
+                                                const t = ((recordingStripRow.wave - (2 - index) / 3) % 1 + 1) % 1
                                                 const s = Math.sin(Math.PI * t)
                                                 return 0.25 + 0.75 * s * s
                                             }
@@ -406,18 +406,14 @@ Rectangle {
                                     }
                                 }
                             }
-                            QtObject {
-                                id: slideWave
-                                property real t: 0
-                                readonly property NumberAnimation anim: NumberAnimation {
-                                    target: slideWave
-                                    property: "t"
-                                    from: 0
-                                    to: 1
-                                    duration: 1200
-                                    loops: Animation.Infinite
-                                    running: bar.recording
-                                }
+                            // 0..1, once every 1.2 s while recording: the wave through the chevrons.
+                            property real wave: 0
+                            NumberAnimation on wave {
+                                from: 0
+                                to: 1
+                                duration: 1200
+                                loops: Animation.Infinite
+                                running: bar.recording
                             }
                         }
 
@@ -511,12 +507,11 @@ Rectangle {
                         color: "white"
                         rotation: bar.action === "attach" && bar.attachmentsOpen ? 45 : 0
                         Behavior on rotation { NumberAnimation { duration: 120 } }
-                        Behavior on name {
-                            SequentialAnimation {
-                                NumberAnimation { target: actionIcon; property: "scale"; to: 0.6; duration: 60 }
-                                PropertyAction {}
-                                NumberAnimation { target: actionIcon; property: "scale"; to: 1; duration: 60 }
-                            }
+                        // The icon changes with a short shrink and grow.
+                        onNameChanged: iconPulse.restart()
+                        SequentialAnimation {
+                            id: iconPulse
+                            NumberAnimation { target: actionIcon; property: "scale"; from: 0.6; to: 1; duration: 120 }
                         }
                     }
                 }

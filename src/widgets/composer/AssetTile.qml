@@ -95,12 +95,17 @@ Item {
     FocusRing { visible: tile.activeFocus; inset: 1 }
 
     property bool previewing: false
+    // A press that became a preview is no tap.
+    property bool pressWasLong: false
     TapHandler {
         id: tap
         longPressThreshold: 0.5
-        onTapped: tile.toggled()
-        onLongPressed: { tile.previewing = true; tile.previewStarted() }
-        onPressedChanged: if (!pressed && tile.previewing) { tile.previewing = false; tile.previewEnded() }
+        onTapped: if (!tile.pressWasLong) tile.toggled()
+        onLongPressed: { tile.pressWasLong = true; tile.previewing = true; tile.previewStarted() }
+        onPressedChanged: {
+            if (pressed) tile.pressWasLong = false
+            else if (tile.previewing) { tile.previewing = false; tile.previewEnded() }
+        }
         onCanceled: if (tile.previewing) { tile.previewing = false; tile.previewEnded() }
     }
     Keys.onPressed: (event) => {

@@ -19,6 +19,12 @@ protected:
             image.fill(QColor::fromHsv(i * 100, 160, 220));
             image.save(pictures.filePath(QStringLiteral("photo%1.jpg").arg(i)));
         }
+        QDir(pictures.path()).mkpath(QStringLiteral("Du lịch"));
+        for (int i = 0; i < 2; ++i) {
+            QImage image(240, 320, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(200 + i * 60, 120, 200));
+            image.save(pictures.filePath(QStringLiteral("Du lịch/trip%1.jpg").arg(i)));
+        }
         qputenv("KORVI_PICTURES_DIR", QFile::encodeName(pictures.path()));
         HomeUi::SetUp();
         if (HasFatalFailure()) return;
@@ -126,7 +132,7 @@ TEST_F(ChatPageUi, SendsATextAnEmojiAndAPictureAndOpensTheDetailPage) {
     click(find("inputBarAction"));
     ASSERT_TRUE(waitUntil([&] { return panel() == "attachments" && find("attachmentGrid"); }));
     QQuickItem* photos = find("attachmentGrid");
-    ASSERT_TRUE(waitUntil([&] { return photos->property("count").toInt() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return photos->property("count").toInt() == 5; }));
     QQuickItem* tile = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         QMetaObject::invokeMethod(photos, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
@@ -212,4 +218,74 @@ TEST_F(ChatPageUi, BackUndoesThePanelTheSelectionAndTheEditBeforeLeaving) {
     // Nothing left to undo: back leaves the page.
     click(find("chatPageBack"));
     EXPECT_TRUE(waitUntil([&] { return route() == "/home"; }));
+    // Once its exit is over, the page is gone with its timers.
+    EXPECT_TRUE(waitUntil([&] { return !find("chatPage"); }));
+}
+
+TEST_F(ChatPageUi, GalleryFromThePanelSendsTheChosenPhotosAsOneAlbum) {
+    click(find("inputBarAction"));
+    ASSERT_TRUE(waitUntil([&] { return panel() == "attachments" && find("attachmentGrid"); }));
+    QQuickItem* photos = find("attachmentGrid");
+    ASSERT_TRUE(waitUntil([&] { return photos->property("count").toInt() == 5; }));
+
+    // Held down, a photo shows its preview until it is let go.
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QMetaObject::invokeMethod(photos, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
+                                  Q_ARG(int, 0));
+        return tile != nullptr;
+    }));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centreOf(tile));
+    QQuickItem* preview = find("assetPreview");
+    ASSERT_TRUE(waitUntil([&] { return preview->property("status").toString() == "ready"; }));
+#ifdef SCREENS_DIR
+    shoot("chat-page-photo-preview.png");
+#endif
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centreOf(tile));
+    EXPECT_TRUE(waitUntil([&] { return !preview->isVisible(); }));
+    // The long press chose nothing.
+    EXPECT_EQ(find("attachmentPanel")->property("chosen").toList().size(), 0);
+
+    click(named(QStringLiteral("Thư viện"), find("attachmentActions")));
+    ASSERT_TRUE(waitUntil([&] { return find("galleryView") && panel() == "none"; }));
+    QQuickItem* albums = find("galleryAlbums");
+    ASSERT_TRUE(waitUntil([&] { return albums && albums->property("count").toInt() == 2; }));
+    QTest::qWait(300);  // the covers, for the eye
+#ifdef SCREENS_DIR
+    shoot("chat-page-gallery-albums.png");
+#endif
+    // The album of all photos first, then the folder.
+    QQuickItem* travel = find("galleryAlbum_1");
+    ASSERT_TRUE(travel);
+    EXPECT_EQ(named(QStringLiteral("Du lịch, 2 mục")), travel);
+    click(travel);
+    QQuickItem* grid = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        grid = find("galleryAlbumGrid");
+        return grid && grid->property("count").toInt() == 2 &&
+               !find("galleryView")->property("stack").value<QObject*>()->property("busy").toBool();
+    }));
+    QQuickItem* first = nullptr;
+    QQuickItem* second = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
+                                  Q_ARG(int, 0));
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, second),
+                                  Q_ARG(int, 1));
+        return first && second;
+    }));
+    click(second);
+    click(first);
+    ASSERT_TRUE(waitUntil([&] { return find("gallerySend") && find("gallerySend")->isVisible(); }));
+#ifdef SCREENS_DIR
+    shoot("chat-page-gallery-album.png");
+#endif
+    click(find("gallerySend"));
+    EXPECT_TRUE(waitUntil([&] { return !find("galleryView"); }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return newestIsFromServer(
+                [](const MessageDto& m) { return m.attachments.size() == 2; });
+        },
+        20000));
 }
