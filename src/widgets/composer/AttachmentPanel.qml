@@ -90,6 +90,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
         onWheel: (wheel) => wheel.accepted = true
     }
     Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import KorviChat
 
 // The full gallery over the chat page: the albums page ("THƯ VIỆN", 2 columns of covers in the
@@ -78,6 +77,7 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
         onWheel: (wheel) => wheel.accepted = true
     }
     StackView {
@@ -194,15 +194,10 @@ Rectangle {
                             width: albumCell.width - 12
                             height: width
                             Rectangle { id: coverMask; anchors.fill: parent; radius: 18; color: "#E2E6EC" }
-                            Image {
+                            CachedImage {
                                 anchors.fill: parent
-                                source: albumCell.modelData.cover
-                                sourceSize: Qt.size(360, 360)
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                                autoTransform: true
-                                layer.enabled: true
-                                layer.effect: OpacityMask { maskSource: coverMask }
+                                url: albumCell.modelData.cover
+                                cornerRadius: 18
                             }
                             FocusRing { radius: 18; visible: albumCell.visualFocus }
                         }
