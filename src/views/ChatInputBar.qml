@@ -293,7 +293,12 @@ Rectangle {
                             }
                             Keys.onPressed: (event) => {
                                 if (field.inputMethodComposing) return
-                                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                // One line: Tab moves on rather than typing a tab.
+                                if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                    const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab)
+                                    if (next) next.forceActiveFocus(Qt.TabFocusReason)
+                                    event.accepted = true
+                                } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                                     event.accepted = true
                                     bar.sendRequested()
                                 } else if (event.matches(StandardKey.Paste)) {

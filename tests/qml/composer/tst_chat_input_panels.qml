@@ -115,6 +115,12 @@ Item {
             verify(chat.calls.indexOf("onTyping") >= 0)
             keyClick(Qt.Key_Return)
             compare(sendSpy.count, 1)
+            // Tab leaves the one-line field for the next control instead of typing a tab.
+            keyClick(Qt.Key_Tab)
+            compare(chat.messageText, "a")
+            verify(!bar.input.activeFocus)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(bar.input.activeFocus)
         }
 
         // Holds the microphone, moves to `toX` (0..1 of the bar's width), maybe back, and lifts.
