@@ -289,3 +289,38 @@ TEST_F(ChatPageUi, GalleryFromThePanelSendsTheChosenPhotosAsOneAlbum) {
         },
         20000));
 }
+
+// Hold to record on the page, with a recorder that answers at once (the machine may have no
+// microphone): sliding past the halfway mark arms the cancel, and lifting then sends nothing.
+TEST_F(ChatPageUi, SlidingTheHeldMicrophoneLeftCancelsTheVoiceNote) {
+    QQuickItem* bar = find("chatInputBar");
+    QQmlExpression fake(
+        qmlContext(bar), bar,
+        QStringLiteral("recorder = { calls: [], elapsed: 4200,"
+                       "  start: function() { this.calls.push('start'); return 'started' },"
+                       "  stop: function() { this.calls.push('stop'); return null },"
+                       "  cancel: function() { this.calls.push('cancel') } }"));
+    fake.evaluate();
+    ASSERT_FALSE(fake.hasError()) << qPrintable(fake.error().toString());
+    const auto calls = [&] {
+        QQmlExpression read(qmlContext(bar), bar, QStringLiteral("recorder.calls.join(',')"));
+        return read.evaluate().toString();
+    };
+    const QPoint mic = centreOf(find("inputBarMic"));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, mic);
+    ASSERT_TRUE(waitUntil([&] { return find("inputBarRecording")->isVisible(); }));
+    QTest::mouseMove(window, mic - QPoint(60, 0));
+    EXPECT_FALSE(bar->property("armed").toBool());
+#ifdef SCREENS_DIR
+    shoot("chat-page-recording.png");
+#endif
+    QTest::mouseMove(window, QPoint(20, mic.y()));
+    EXPECT_TRUE(bar->property("armed").toBool());
+#ifdef SCREENS_DIR
+    shoot("chat-page-recording-armed.png");
+#endif
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, mic.y()));
+    EXPECT_EQ(calls(), QStringLiteral("start,cancel"));
+    EXPECT_FALSE(bar->property("recording").toBool());
+    EXPECT_TRUE(find("inputBarField")->isVisible());
+}
