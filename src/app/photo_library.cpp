@@ -108,10 +108,26 @@ void PhotoLibrary::setFolder(const QString& folder) {
     if (m_access != QStringLiteral("unknown")) requestAccess();
 }
 
+void PhotoLibrary::setRemembersOrder(bool remembers) {
+    if (remembers == m_remembersOrder) return;
+    m_remembersOrder = remembers;
+    emit remembersOrderChanged();
+    const Preferences* prefs = preferences();
+    const QString stored =
+        remembers && prefs ? prefs->value(kSortKey).value_or(QString()) : QString();
+    const QString order = kOrders.contains(stored) ? stored : kDefaultOrder;
+    if (order == m_sortOrder) return;
+    m_sortOrder = order;
+    m_albums = sortAlbums(m_albums, m_sortOrder);
+    emit sortOrderChanged();
+    emit albumsChanged();
+}
+
 void PhotoLibrary::setSortOrder(const QString& order) {
     if (!kOrders.contains(order) || order == m_sortOrder) return;
     m_sortOrder = order;
-    if (Preferences* prefs = preferences()) prefs->setValue(kSortKey, order);
+    if (Preferences* prefs = m_remembersOrder ? preferences() : nullptr)
+        prefs->setValue(kSortKey, order);
     m_albums = sortAlbums(m_albums, m_sortOrder);
     emit sortOrderChanged();
     emit albumsChanged();

@@ -31,6 +31,10 @@ class PhotoLibrary : public QObject {
     Q_PROPERTY(QVariantList albums READ albums NOTIFY albumsChanged)
     // nameAscending, nameDescending, dateAscending or dateDescending.
     Q_PROPERTY(QString sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    // The gallery keeps its order in the preferences; the attachment panel lists newest first
+    // and leaves the stored order alone.
+    Q_PROPERTY(bool remembersOrder READ remembersOrder WRITE setRemembersOrder NOTIFY
+                   remembersOrderChanged)
 
 public:
     static inline const QString kSortKey = QStringLiteral("gallery_album_sort");
@@ -44,6 +48,8 @@ public:
     QVariantList albums() const { return m_albums; }
     QString sortOrder() const { return m_sortOrder; }
     void setSortOrder(const QString& order);
+    bool remembersOrder() const { return m_remembersOrder; }
+    void setRemembersOrder(bool remembers);
 
     // Reads the folder (again) and publishes its albums.
     Q_INVOKABLE void requestAccess();
@@ -66,6 +72,7 @@ Q_SIGNALS:
     void accessChanged();
     void albumsChanged();
     void sortOrderChanged();
+    void remembersOrderChanged();
 
 private:
     QCoro::Task<void> scan();
@@ -74,6 +81,7 @@ private:
     QString m_access = QStringLiteral("unknown");
     QVariantList m_albums;
     QString m_sortOrder;
+    bool m_remembersOrder = true;
     int m_generation = 0;
 };
 

@@ -75,6 +75,7 @@ Item {
 
     PhotoLibrary {
         id: library
+        remembersOrder: false
         onAlbumsChanged: {
             if (albums.length === 0) return
             // The album of all photos, or the first one.

@@ -297,6 +297,14 @@ Item {
             compare(gallery.library.sortOrder, "nameDescending")
             tryCompare(gallery.library, "access", "granted")
             compare(names(gallery), ["Tất cả", "Zoo", "Biển", "Ảnh cũ"])
+            // The attachment panel lists newest first whatever the gallery keeps.
+            const panel = createTemporaryObject(panelComponent, root, { folder: folder })
+            tryCompare(panel.library, "access", "granted")
+            compare(names(panel), ["Tất cả", "Ảnh cũ", "Biển", "Zoo"])
+            panel.library.sortOrder = "nameAscending"
+            panel.destroy()
+            const again = createTemporaryObject(libraryComponent, root)
+            compare(again.sortOrder, "nameDescending")
             gallery.library.sortOrder = "dateAscending"
             compare(names(gallery), ["Tất cả", "Zoo", "Biển", "Ảnh cũ"])
             // Choosing an album and sending from it gives the chosen photos in order.
