@@ -1,4 +1,5 @@
 import QtQuick
+import QtMultimedia
 import KorviChat
 
 // One photo of the attachment panel and the gallery: its thumbnail decoded at the tile's
@@ -12,6 +13,9 @@ Item {
     property string name
     property bool isVideo: false
     property real durationMs: 0
+    // A video's length, read from the file once its tile is built when the list has none.
+    property real readDurationMs: 0
+    readonly property real shownDurationMs: durationMs > 0 ? durationMs : readDurationMs
     // 0 when not chosen, else its place in the order of choosing (1 for the first).
     property int choiceNumber: 0
     property int thumbnailSize: 240
@@ -63,9 +67,10 @@ Item {
         spacing: 4
         AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "videocam"; size: 16; color: "white" }
         Text {
+            objectName: "assetDuration"
             anchors.verticalCenter: parent.verticalCenter
-            visible: tile.durationMs > 0
-            text: tile.durationText(tile.durationMs)
+            visible: tile.shownDurationMs > 0
+            text: tile.durationText(tile.shownDurationMs)
             color: "white"
             font.pixelSize: 12
             style: Text.Raised
@@ -93,6 +98,14 @@ Item {
         }
     }
     FocusRing { visible: tile.activeFocus; inset: 1 }
+    Loader {
+        active: tile.isVideo && tile.durationMs <= 0 && tile.readDurationMs <= 0
+        sourceComponent: MediaPlayer {
+            id: probe
+            source: tile.url
+            onDurationChanged: if (probe.duration > 0) tile.readDurationMs = probe.duration
+        }
+    }
 
     property bool previewing: false
     // A press that became a preview is no tap.

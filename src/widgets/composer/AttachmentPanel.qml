@@ -106,6 +106,11 @@ Item {
         id: top
         width: parent.width
         height: 48
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Grip
+        Accessible.name: panel.expanded ? "Thu gọn bảng đính kèm" : "Mở rộng bảng đính kèm"
+        Accessible.description: "Mũi tên lên để mở rộng, mũi tên xuống để thu gọn"
+        FocusRing { visible: top.activeFocus; inset: 2 }
         Rectangle {
             anchors.centerIn: parent
             width: 40

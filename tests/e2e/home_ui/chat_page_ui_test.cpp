@@ -5,6 +5,7 @@
 #include <QQmlExpression>
 
 #include "home_window_fixture.h"
+#include "test_video.h"
 #include "viewmodels/chat_view_shared.h"
 #include "viewmodels/chat_vm.h"
 #include "viewmodels/message_selection_vm.h"
@@ -25,6 +26,13 @@ protected:
             image.fill(QColor::fromHsv(200 + i * 60, 120, 200));
             image.save(pictures.filePath(QStringLiteral("Du lịch/trip%1.jpg").arg(i)));
         }
+        // A three-second video, older than the pictures: the last tile.
+        QFile video(pictures.filePath(QStringLiteral("clip.avi")));
+        ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+        video.write(mjpegAvi());
+        video.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                          QFileDevice::FileModificationTime);
+        video.close();
         qputenv("KORVI_PICTURES_DIR", QFile::encodeName(pictures.path()));
         HomeUi::SetUp();
         if (HasFatalFailure()) return;
@@ -132,7 +140,7 @@ TEST_F(ChatPageUi, SendsATextAnEmojiAndAPictureAndOpensTheDetailPage) {
     click(find("inputBarAction"));
     ASSERT_TRUE(waitUntil([&] { return panel() == "attachments" && find("attachmentGrid"); }));
     QQuickItem* photos = find("attachmentGrid");
-    ASSERT_TRUE(waitUntil([&] { return photos->property("count").toInt() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return photos->property("count").toInt() == 6; }));
     QQuickItem* tile = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         QMetaObject::invokeMethod(photos, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
@@ -226,7 +234,20 @@ TEST_F(ChatPageUi, GalleryFromThePanelSendsTheChosenPhotosAsOneAlbum) {
     click(find("inputBarAction"));
     ASSERT_TRUE(waitUntil([&] { return panel() == "attachments" && find("attachmentGrid"); }));
     QQuickItem* photos = find("attachmentGrid");
-    ASSERT_TRUE(waitUntil([&] { return photos->property("count").toInt() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return photos->property("count").toInt() == 6; }));
+
+    // The video's tile shows its length, read from the file.
+    QQuickItem* videoTile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QMetaObject::invokeMethod(photos, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, videoTile),
+                                  Q_ARG(int, 5));
+        return videoTile != nullptr;
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* duration = below(videoTile, "assetDuration");
+        return duration && duration->isVisible() &&
+               duration->property("text").toString() == QStringLiteral("0:03");
+    }));
 
     // Held down, a photo shows its preview until it is let go.
     QQuickItem* tile = nullptr;
