@@ -33,30 +33,31 @@ RoutePage {
     header: Rectangle {
         height: 44 + DesktopWindow.captionHeight
         color: Theme.surface
+        // Below the window's drawn caption.
         Item {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: 44
-        AppBackButton {
-            objectName: "detailBack"
             anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            pressAction: function() {
-                if (page.libraryRequest) page.libraryRequest = null
-                else page.close()
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 44
+            AppBackButton {
+                objectName: "detailBack"
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                pressAction: function() {
+                    if (page.libraryRequest) page.libraryRequest = null
+                    else page.close()
+                }
             }
-        }
-        Text {
-            anchors.centerIn: parent
-            text: "CHI TIẾT"
-            font.bold: true
-            font.pixelSize: 16
-            color: Theme.text
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+            Text {
+                anchors.centerIn: parent
+                text: "CHI TIẾT"
+                font.bold: true
+                font.pixelSize: 16
+                color: Theme.text
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
     }

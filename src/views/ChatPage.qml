@@ -294,107 +294,107 @@ RoutePage {
         color: Theme.surface
         z: 2
         Item {
-        id: headerBar
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: 44
-        // While messages are selected: close and the count.
-        Row {
-            visible: page.selecting
-            anchors.fill: parent
-            anchors.leftMargin: 4
-            spacing: 8
-            RoundIconButton {
-                objectName: "selectionClose"
-                anchors.verticalCenter: parent.verticalCenter
-                iconName: "close"
-                tooltip: "Bỏ chọn"
-                onClicked: page.selection.clear()
-            }
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(24, countText.implicitWidth + 12)
-                height: 24
-                radius: 12
-                color: Theme.primary
+            id: headerBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 44
+            // While messages are selected: close and the count.
+            Row {
+                visible: page.selecting
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                spacing: 8
+                RoundIconButton {
+                    objectName: "selectionClose"
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "close"
+                    tooltip: "Bỏ chọn"
+                    onClicked: page.selection.clear()
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(24, countText.implicitWidth + 12)
+                    height: 24
+                    radius: 12
+                    color: Theme.primary
+                    Text {
+                        id: countText
+                        objectName: "chatPageSelectionCount"
+                        anchors.centerIn: parent
+                        text: page.selection ? page.selection.count : 0
+                        color: "white"
+                        font.pixelSize: 13
+                        font.bold: true
+                    }
+                }
                 Text {
-                    id: countText
-                    objectName: "chatPageSelectionCount"
-                    anchors.centerIn: parent
-                    text: page.selection ? page.selection.count : 0
-                    color: "white"
-                    font.pixelSize: 13
-                    font.bold: true
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Đã chọn"
+                    font.pixelSize: 15
+                    color: Theme.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: countText.text + " đã chọn"
                 }
             }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Đã chọn"
-                font.pixelSize: 15
-                color: Theme.text
-                Accessible.role: Accessible.StaticText
-                Accessible.name: countText.text + " đã chọn"
+            Loader {
+                id: searchLoader
+                anchors.fill: parent
+                active: page.searching && !page.selecting
+                sourceComponent: ChatSearchBar {
+                    chat: page.chat
+                    onCloseRequested: page.closeSearch()
+                }
             }
-        }
-        Loader {
-            id: searchLoader
-            anchors.fill: parent
-            active: page.searching && !page.selecting
-            sourceComponent: ChatSearchBar {
-                chat: page.chat
-                onCloseRequested: page.closeSearch()
+            Item {
+                visible: !page.selecting && !page.searching
+                anchors.fill: parent
+                AppBackButton {
+                    id: backButton
+                    objectName: "chatPageBack"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    pressAction: function() { page.back() }
+                }
+                UserAvatar {
+                    id: avatar
+                    anchors.left: backButton.right
+                    anchors.leftMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: 17
+                    imageUrl: page.conversation && page.conversation.avatarUrl ? String(page.conversation.avatarUrl) : ""
+                    name: page.conversation ? String(page.conversation.name || "") : ""
+                }
+                Text {
+                    objectName: "chatPageTitle"
+                    anchors.left: avatar.right
+                    anchors.leftMargin: 10
+                    anchors.right: infoButton.left
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.conversation ? String(page.conversation.name || "") : ""
+                    font.bold: true
+                    font.pixelSize: 16
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                RoundIconButton {
+                    id: infoButton
+                    objectName: "chatPageInfo"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "info_outline"
+                    iconSize: 22
+                    iconColor: Theme.primaryDark
+                    tooltip: "Thông tin hội thoại"
+                    onClicked: page.openDetails()
+                }
             }
-        }
-        Item {
-            visible: !page.selecting && !page.searching
-            anchors.fill: parent
-            AppBackButton {
-                id: backButton
-                objectName: "chatPageBack"
-                anchors.left: parent.left
-                anchors.leftMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-                pressAction: function() { page.back() }
-            }
-            UserAvatar {
-                id: avatar
-                anchors.left: backButton.right
-                anchors.leftMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-                radius: 17
-                imageUrl: page.conversation && page.conversation.avatarUrl ? String(page.conversation.avatarUrl) : ""
-                name: page.conversation ? String(page.conversation.name || "") : ""
-            }
-            Text {
-                objectName: "chatPageTitle"
-                anchors.left: avatar.right
-                anchors.leftMargin: 10
-                anchors.right: infoButton.left
-                anchors.rightMargin: 6
-                anchors.verticalCenter: parent.verticalCenter
-                text: page.conversation ? String(page.conversation.name || "") : ""
-                font.bold: true
-                font.pixelSize: 16
-                color: Theme.text
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            RoundIconButton {
-                id: infoButton
-                objectName: "chatPageInfo"
-                anchors.right: parent.right
-                anchors.rightMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-                iconName: "info_outline"
-                iconSize: 22
-                iconColor: Theme.primaryDark
-                tooltip: "Thông tin hội thoại"
-                onClicked: page.openDetails()
-            }
-        }
         }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.outline }
     }
