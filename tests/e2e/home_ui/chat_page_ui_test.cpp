@@ -180,6 +180,23 @@ TEST_F(ChatPageUi, SendsATextAnEmojiAndAPictureAndOpensTheDetailPage) {
 #endif
     click(below(detail, "detailBack"));
     EXPECT_TRUE(waitUntil([&] { return route() == "/chat"; }));
+    // The closed page goes once its exit is over.
+    EXPECT_TRUE(waitUntil([&] { return !find("chatDetailPage"); }));
+
+    // The detail page's search closes it and opens the search bar in place of the header;
+    // Escape in its field closes the search again.
+    click(find("chatPageInfo"));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* d = find("chatDetailPage");
+        return route() == "/chat/detail" && d && d->mapToScene({0, 0}).x() == 0;
+    }));
+    click(named(QStringLiteral("Tìm tin nhắn"), find("chatDetailPage")));
+    EXPECT_TRUE(waitUntil([&] { return route() == "/chat" && chat()->isSearching(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* field = find("chatSearchField");
+        return field && field->isVisible() && field->hasActiveFocus();
+    }));
+    EXPECT_FALSE(find("inputBarField")->isVisible());
 }
 
 TEST_F(ChatPageUi, BackUndoesThePanelTheSelectionAndTheEditBeforeLeaving) {
