@@ -7,4 +7,7 @@ Page {
     property string routeName
     property var routeArgs: ({})
     background: Rectangle { color: Theme.background }
+    // The navigator pushes pages it made itself, which a stack view never deletes: a page goes
+    // once it leaves the stack, its timers and animations with it.
+    StackView.onRemoved: destroy()
 }

@@ -138,6 +138,59 @@ QCoro::Task<bool> ChatViewShared::sendDraft(QString fieldText) {
     co_return true;
 }
 
+QCoro::Task<bool> ChatViewShared::sendGroups(QList<QList<UploadSource>> groups) {
+    QPointer<ChatVM> chat = m_chat;
+    if (!chat || groups.isEmpty() || warnIfUploading()) co_return false;
+    QPointer self(this);
+    for (const QList<UploadSource>& group : groups) {
+        bool ok = false;
+        std::exception_ptr error;
+        try {
+            if (group.size() == 1)
+                ok = co_await chat->sendFile(group.first());
+            else
+                ok = co_await chat->sendAlbum(group);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self || !chat) co_return false;
+        if (ok && !error) continue;
+        if (error)
+            raiseFailure(error);
+        else
+            emit errorRaised(kFileRefusedText);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ChatViewShared::sendMedia(QList<UploadSource> files) {
+    QList<QList<UploadSource>> slices;
+    for (qsizetype i = 0; i < files.size(); i += kMediaSliceSize)
+        slices.append(files.mid(i, kMediaSliceSize));
+    const bool ok = co_await sendGroups(std::move(slices));
+    co_return ok;
+}
+
+QCoro::QmlTask ChatViewShared::sendMediaPaths(const QStringList& paths) {
+    QList<UploadSource> files;
+    for (const QString& path : paths) files.append(UploadSource::fromFile(path));
+    return sendMedia(std::move(files));
+}
+
+QCoro::Task<bool> ChatViewShared::sendFiles(QList<UploadSource> files) {
+    QList<QList<UploadSource>> groups;
+    for (const UploadSource& file : files) groups.append(QList<UploadSource>{file});
+    const bool ok = co_await sendGroups(std::move(groups));
+    co_return ok;
+}
+
+QCoro::QmlTask ChatViewShared::sendFilePaths(const QStringList& paths) {
+    QList<UploadSource> files;
+    for (const QString& path : paths) files.append(UploadSource::fromFile(path));
+    return sendFiles(std::move(files));
+}
+
 QCoro::QmlTask ChatViewShared::sendDraftFrom(const QString& fieldText) {
     return sendDraft(fieldText);
 }

@@ -29,6 +29,7 @@ public:
         QStringLiteral("Không sửa được tin nhắn, vui lòng thử lại");
     static inline const QString kContactFailedText =
         QStringLiteral("Không gửi được danh thiếp, vui lòng thử lại");
+    static constexpr int kMediaSliceSize = 30;
     static inline const QString kFileRefusedText =
         QStringLiteral("Không gửi được file, vui lòng thử lại");
 
@@ -46,6 +47,13 @@ public:
     QCoro::Task<bool> sendDraft(QString fieldText);
     Q_INVOKABLE QCoro::QmlTask sendDraftFrom(const QString& fieldText);
     QCoro::Task<bool> saveEdit(QString fieldText);
+    // Pictures and videos without the tray, in albums of at most 30 in order; stops at the first
+    // failure. Answers whether everything went.
+    QCoro::Task<bool> sendMedia(QList<UploadSource> files);
+    Q_INVOKABLE QCoro::QmlTask sendMediaPaths(const QStringList& paths);
+    // Each file as a message of its own, in order; stops at the first failure.
+    QCoro::Task<bool> sendFiles(QList<UploadSource> files);
+    Q_INVOKABLE QCoro::QmlTask sendFilePaths(const QStringList& paths);
     void addPendingFiles(const QList<UploadSource>& files);
     // Files by path; folders and unreadable paths are left out.
     Q_INVOKABLE void addPendingFilePaths(const QStringList& paths);
@@ -74,6 +82,8 @@ Q_SIGNALS:
 
 private:
     QStringList selectableIds() const;
+    // Sends the groups in order, one file with sendFile, more as an album; stops at a failure.
+    QCoro::Task<bool> sendGroups(QList<QList<UploadSource>> groups);
     void raiseFailure(const std::exception_ptr& error);
 
     QPointer<ChatVM> m_chat;

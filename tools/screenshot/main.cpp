@@ -1,6 +1,8 @@
 // Renders the client's window offscreen to a PNG, after it reaches a route.
 //   korvi-screenshot --out shot.png [--route /login] [--eval "AppToast.show('…')"]
 //                    [--size 1200x760] [--settle-ms 400] [--timeout-ms 10000] [--text-scale 2]
+//   korvi-screenshot --route /chat --conversation "Minh"   the single-pane chat page of the
+//                    conversation with this id, or the first whose name matches
 //   korvi-screenshot --gallery <folder>   every shared element and message bubble, one PNG each
 #include <QCommandLineParser>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -40,6 +43,10 @@ int main(int argc, char* argv[]) {
         {"gallery", "Render the element gallery into this folder.", "folder"},
         {"server", "Chat server base URL (a development server on loopback).", "url"},
         {"sso-token", "Sign in with this single sign-on token.", "token"},
+        {"conversation",
+         "With --route /chat: open the single-pane chat page of the conversation with this id, "
+         "or of the first one whose name matches, once the home screen shows the list.",
+         "id-or-name"},
         {"text-scale", "Draw as under a system text size this many times the usual (2 = 200 %).",
          "factor", "1"},
     });
@@ -79,10 +86,30 @@ int main(int argc, char* argv[]) {
     const qint64 timeoutMs = parser.value("timeout-ms").toLongLong();
     int exitCode = 0;
     bool evaluated = false;
+    bool chatAsked = false;
+    // The single-pane page is opened by no screen of the desktop layout: the tool pushes it.
+    const QString conversation = parser.value("conversation");
+    const auto openChat = [&] {
+        QQmlExpression expr(
+            qmlContext(window), window,
+            QStringLiteral(
+                "(function(key) {"
+                "  const l = AppContext.conversationList;"
+                "  if (!l || l.isLoading) return false;"
+                "  let c = l.conversation(key);"
+                "  if (!c) c = l.quickMatches(key, 1)[0];"
+                "  if (!c) return false;"
+                "  return NavigatorKey.navigator.pushNamed('/chat', { conversation: c });"
+                "})"));
+        const QJSValue open = expr.evaluate().value<QJSValue>();
+        return open.call({QJSValue(conversation)}).toBool();
+    };
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const QString current = window->property("currentRoute").toString();
+        if (!conversation.isEmpty() && !chatAsked && current == QStringLiteral("/home"))
+            chatAsked = openChat();
         if (!route.isEmpty() && current != route) {
             if (elapsed.elapsed() > timeoutMs) {
                 std::fprintf(stderr, "route %s not reached (at %s)\n", qPrintable(route),

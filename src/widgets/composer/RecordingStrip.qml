@@ -10,6 +10,8 @@ Item {
     property var recorder: null
     property bool running: false
     property string finishLabel
+    // Only the timer: the host draws its own cancel and finish.
+    property bool timerOnly: false
     property int elapsedMs: 0
     signal cancelRequested()
     signal finishRequested()
@@ -33,6 +35,7 @@ Item {
     AbstractButton {
         id: cancelButton
         objectName: "recordingCancel"
+        visible: !strip.timerOnly
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         height: 36
@@ -88,6 +91,7 @@ Item {
     RoundIconButton {
         id: finishButton
         objectName: "recordingSend"
+        visible: !strip.timerOnly
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         iconName: "send"

@@ -135,6 +135,33 @@ TEST_F(ChatViewE2ETest, AFailedGroupPutsItAndTheLaterOnesBackWithTheCaption) {
     EXPECT_FALSE(chat->state().uploadProgress);
 }
 
+// Photos from the panel or the gallery go without the tray: albums of at most 30 in order; the
+// camera's photos one by one. A failure stops what comes after it.
+TEST_F(ChatViewE2ETest, MediaGoInAlbumsOfThirtyAndFilesOneByOneUntilAFailure) {
+    const qsizetype before = shownCount();
+    QList<UploadSource> photos;
+    for (int i = 0; i < 31; ++i) photos << file(QStringLiteral("anh-%1.png").arg(i));
+    EXPECT_TRUE(await(view.sendMedia(photos)));
+    ASSERT_TRUE(waitUntil([&] {
+        return shownCount() == before + 2 && !newest(2)[0].sendStatus && !newest(2)[1].sendStatus;
+    }));
+    EXPECT_EQ(newest(2)[0].attachments.size(), 30);
+    EXPECT_EQ(newest(2)[0].attachments.first().fileName, QStringLiteral("anh-0.png"));
+    ASSERT_EQ(newest(2)[1].attachments.size(), 1);
+    EXPECT_EQ(newest(2)[1].attachments.first().fileName, QStringLiteral("anh-30.png"));
+    EXPECT_EQ(chat->pendingFileCount(), 0);
+
+    uploads.clear();
+    failOn = QStringLiteral("chup-2.jpg");
+    EXPECT_FALSE(
+        await(view.sendFiles({file("chup-1.jpg"), file("chup-2.jpg"), file("chup-3.jpg")})));
+    EXPECT_EQ(uploads, (QStringList{"chup-1.jpg", "chup-2.jpg"}));
+    EXPECT_EQ(errors, QStringList{"Lỗi tải file lên (mã 500)"});
+    // Nothing goes back into the tray: these never were in it.
+    EXPECT_EQ(chat->pendingFileCount(), 0);
+    EXPECT_FALSE(await(view.sendMedia({})));
+}
+
 TEST_F(ChatViewE2ETest, TrayLimitAndUploadingWarnings) {
     QList<UploadSource> many;
     for (int i = 0; i < 25; ++i) many << file(QStringLiteral("f%1.txt").arg(i));

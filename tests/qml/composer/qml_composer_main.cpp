@@ -1,9 +1,12 @@
 #include <QtQuickTest/quicktest.h>
+#include <sys/time.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QCoro/QCoroQml>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -48,6 +51,24 @@ public:
     // A w × h picture file of one colour; answers its path.
     Q_INVOKABLE QString picture(const QString& name, int w, int h, const QString& color) const {
         return writeTestPicture(m_folder, name, w, h, color);
+    }
+    // A fresh pictures folder below the test's folder; answers its path.
+    Q_INVOKABLE QString picturesFolder(const QString& name) const {
+        const QString path = QDir(m_folder).filePath(name);
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path;
+    }
+    // A picture in `folder` (made when missing) last changed `ageSeconds` ago, and the folder
+    // changed at the same time.
+    Q_INVOKABLE QString pictureAged(const QString& folder, const QString& name,
+                                    int ageSeconds) const {
+        QDir().mkpath(folder);
+        const QString path = writeTestPicture(folder, name, 40, 30, QStringLiteral("#3366cc"));
+        const QDateTime at = QDateTime::currentDateTime().addSecs(-ageSeconds);
+        const timeval times[2] = {{at.toSecsSinceEpoch(), 0}, {at.toSecsSinceEpoch(), 0}};
+        for (const QString& p : {path, folder}) ::utimes(QFile::encodeName(p).constData(), times);
+        return path;
     }
     Q_INVOKABLE QString fileUrl(const QString& path) const {
         return QUrl::fromLocalFile(path).toString();
