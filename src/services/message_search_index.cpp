@@ -1,0 +1,213 @@
+#include "services/message_search_index.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <cstring>
+
+#include "services/sqlite_worker.h"
+#include "utils/json_utils.h"
+#include "utils/search_text.h"
+
+namespace message_search_index {
+namespace {
+// user_version of a cache whose index may lack rows of messages cached before it existed.
+constexpr int kIndexBuilding = 1;
+constexpr int kIndexComplete = 2;
+
+const QString kFieldFunction = QStringLiteral("korvi_search_field");
+
+QStringList wordsOf(const QString& folded) {
+    QStringList out;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= folded.size(); ++i) {
+        const bool letter = i < folded.size() && folded.at(i).isLetterOrNumber();
+        if (letter && start < 0) start = i;
+        if (!letter && start >= 0) {
+            out.append(folded.mid(start, i - start));
+            start = -1;
+        }
+    }
+    return out;
+}
+
+QString fieldAt(const Fields& f, int n) {
+    switch (n) {
+        case 0:
+            return f.body;
+        case 1:
+            return f.files;
+        case 2:
+            return f.sender;
+        default:
+            return f.facets;
+    }
+}
+
+// The fields of the message JSON the last call read: a trigger asks for four fields of one row.
+struct LastRow {
+    QByteArray json;
+    std::optional<Fields> fields;
+};
+
+// korvi_search_field(json, n): field n of the cached message, folded; null when the message is
+// not searchable. Lenient: a row that does not read back is simply not indexed.
+void searchField(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    thread_local LastRow last;
+    if (argc != 2 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    if (last.json.size() != bytes || std::memcmp(last.json.constData(), text, size_t(bytes)) != 0) {
+        last.json = QByteArray(text, bytes);
+        last.fields.reset();
+        const auto object = json_utils::decodeObject(QString::fromUtf8(last.json),
+                                                     QLatin1StringView("message"), nullptr);
+        if (object) last.fields = fieldsOf(MessageDto::fromJson(*object));
+    }
+    if (!last.fields) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray out = fieldAt(*last.fields, sqlite3_value_int(argv[1])).toUtf8();
+    sqlite3_result_text64(context, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+}
+
+QString fieldsFrom(const QString& row) {
+    return QStringLiteral("%1(%2, 0), %1(%2, 1), %1(%2, 2), %1(%2, 3)").arg(kFieldFunction, row);
+}
+
+QStringList indexStatements() {
+    const QString columns = QStringLiteral("(rowid, body, files, sender, facets)");
+    const QString insertNew = QStringLiteral("insert into message_search ") + columns +
+                              QStringLiteral(" select new.rowid, ") + fieldsFrom("new.json") +
+                              QStringLiteral(" where ") + kFieldFunction +
+                              QStringLiteral("(new.json, 3) is not null;");
+    return {
+        // Folded text only (no copy of the content); rows are deleted by rowid.
+        QStringLiteral("create virtual table message_search using fts5(body, files, sender, "
+                       "facets, content = '', contentless_delete = 1, "
+                       "tokenize = 'unicode61 remove_diacritics 0', prefix = '2 3')"),
+        QStringLiteral("create trigger messages_search_insert after insert on messages begin ") +
+            insertNew + QStringLiteral(" end"),
+        QStringLiteral("create trigger messages_search_update after update of json on messages "
+                       "begin delete from message_search where rowid = old.rowid; ") +
+            insertNew + QStringLiteral(" end"),
+        QStringLiteral("create trigger messages_search_delete after delete on messages begin "
+                       "delete from message_search where rowid = old.rowid; end"),
+    };
+}
+
+int userVersion(SqlConnection& c) {
+    const QList<SqlRow> rows = c.query(QStringLiteral("pragma user_version"));
+    return rows.isEmpty() ? 0 : rows.first().value(0).toInt();
+}
+
+void setUserVersion(SqlConnection& c, int version) {
+    // A pragma takes no bound value; the number is ours.
+    c.exec(QStringLiteral("pragma user_version = %1").arg(version));
+}
+}  // namespace
+
+std::optional<Fields> fieldsOf(const MessageDto& m) {
+    if (m.isDeleted || m.type == MessageType::System) return std::nullopt;
+    Fields f;
+    QString body = m.content;
+    if (m.caption) body += u'\n' + *m.caption;
+    f.body = search_text::foldForSearch(body);
+    QStringList names;
+    for (const AttachmentDto& a : m.attachments) names.append(a.fileName);
+    f.files = search_text::foldForSearch(names.join(u'\n'));
+    f.sender = search_text::foldForSearch(m.senderName);
+    f.facets = senderFacet(m.senderId);
+    if (!m.attachments.isEmpty()) f.facets += u' ' + QString(kFileFacet);
+    return f;
+}
+
+QString senderFacet(const QString& senderId) {
+    return QStringLiteral("kvu") + QString::fromLatin1(senderId.toUtf8().toHex());
+}
+
+QStringList queryTerms(const QString& query) {
+    return wordsOf(search_text::foldForSearch(query));
+}
+
+QString matchExpression(const QStringList& terms, const QString& senderId, bool filesOnly) {
+    QStringList parts;
+    if (!terms.isEmpty()) {
+        QStringList quoted;
+        for (const QString& t : terms) quoted.append(u'"' + t + QStringLiteral("\"*"));
+        parts.append(QStringLiteral("{body files sender} : (") + quoted.join(u' ') + u')');
+    }
+    if (!senderId.isEmpty())
+        parts.append(QStringLiteral("facets : \"") + senderFacet(senderId) + u'"');
+    if (filesOnly) parts.append(QStringLiteral("facets : \"") + QString(kFileFacet) + u'"');
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool matches(const Fields& fields, const QStringList& terms) {
+    const QStringList words = wordsOf(fields.body) + wordsOf(fields.files) + wordsOf(fields.sender);
+    for (const QString& term : terms) {
+        bool found = false;
+        for (const QString& w : words) {
+            if (w.startsWith(term)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool install(SqlConnection& c) {
+    const int rc = sqlite3_create_function_v2(c.handle(), kFieldFunction.toUtf8().constData(), 2,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                              nullptr, searchField, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw SqlError(rc, QStringLiteral("cannot register the search folding"));
+    // "insert or replace" deletes the old row of an id: its index row must go with it.
+    c.exec(QStringLiteral("pragma recursive_triggers = 1"));
+    const bool present =
+        !c.query(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"),
+                 {QStringLiteral("message_search")})
+             .isEmpty();
+    if (present) return userVersion(c) != kIndexComplete;
+    bool building = false;
+    c.transaction([&] {
+        for (const QString& sql : indexStatements()) c.exec(sql);
+        building = !c.query(QStringLiteral("select 1 from messages limit 1")).isEmpty();
+        setUserVersion(c, building ? kIndexBuilding : kIndexComplete);
+    });
+    return building;
+}
+
+std::optional<qint64> buildStep(SqlConnection& c, qint64 after, int limit) {
+    std::optional<qint64> done;
+    c.transaction([&] {
+        const QList<SqlRow> last = c.query(
+            QStringLiteral("select max(rowid) from (select rowid from messages where rowid > ? "
+                           "order by rowid limit ?)"),
+            {after, limit});
+        if (last.isEmpty() || last.first().value(0).isNull()) {
+            setUserVersion(c, kIndexComplete);
+            return;
+        }
+        const qint64 end = last.first().value(0).toLongLong();
+        // A row written since the index came is indexed already: replaced, not doubled.
+        c.exec(QStringLiteral("delete from message_search where rowid > ? and rowid <= ?"),
+               {after, end});
+        c.exec(QStringLiteral("insert into message_search (rowid, body, files, sender, facets) "
+                              "select rowid, ") +
+                   fieldsFrom(QStringLiteral("json")) +
+                   QStringLiteral(" from messages where rowid > ? and rowid <= ? and ") +
+                   kFieldFunction + QStringLiteral("(json, 3) is not null"),
+               {after, end});
+        done = end;
+    });
+    return done;
+}
+
+}  // namespace message_search_index
