@@ -9,16 +9,11 @@
 #include "utils/log_categories.h"
 
 namespace {
-// The newest matches are chosen on the index and the row's time alone; only those rows are read.
+// The index's keys follow time: its newest matches come first, and only those rows are read.
 const QString kIndexed = QStringLiteral(
-    "select m.json from (select h.rowid as r from message_search s join messages h on h.rowid = "
-    "s.rowid where s.message_search match ?1 and (?2 = '' or h.conversationId = ?2) and "
-    "h.sentAt >= ?3 and h.sentAt < ?4 order by h.sentAt desc, h.id desc limit ?5) k "
-    "join messages m on m.rowid = k.r order by m.sentAt desc, m.id desc");
-// One conversation without words: its own index on (conversationId, sentAt) serves it.
-const QString kInConversation = QStringLiteral(
-    "select json from messages where conversationId = ? and sentAt >= ? and sentAt < ? order by "
-    "sentAt desc, id desc limit ?");
+    "select m.json from (select ref from message_search where message_search match ?1 and rowid "
+    ">= ?2 and rowid < ?3 order by rowid desc limit ?4) k join messages m on m.rowid = k.ref "
+    "order by m.sentAt desc, m.id desc");
 
 std::optional<MessageDto> decode(const QVariant& text) {
     const auto object =
@@ -50,19 +45,16 @@ QCoro::Task<QList<MessageDto>> MessageSearchRepository::search(MessageSearchQuer
         LocalDatabase::Handle db = co_await database->current();
         if (!db) co_return {};
         const QString match = message_search_index::matchExpression(
-            message_search_index::queryTerms(q.text), q.senderId, q.filesOnly);
+            message_search_index::queryTerms(q.text), q.senderId, q.conversationId, q.filesOnly);
+        if (match.isEmpty()) co_return {};
         const qint64 from = microsOr(q.from, std::numeric_limits<qint64>::min());
         const qint64 until = microsOr(q.until, std::numeric_limits<qint64>::max());
         const int limit = qMax(1, q.limit);
         std::function<QList<MessageDto>(SqlConnection&)> read = [=](SqlConnection& c) {
-            const QList<SqlRow> rows =
-                match.isEmpty() ? c.query(kInConversation, {q.conversationId, from, until, limit})
-                                : c.query(kIndexed, {match, q.conversationId, from, until, limit});
             QList<MessageDto> out;
-            for (const SqlRow& row : rows) {
+            for (const SqlRow& row : c.query(kIndexed, {match, from, until, limit})) {
                 std::optional<MessageDto> m = decode(row.value(0));
-                // Without words the rows come from the table: what the index leaves out stays out.
-                if (m && message_search_index::fieldsOf(*m)) out.append(std::move(*m));
+                if (m) out.append(std::move(*m));
             }
             return out;
         };

@@ -80,24 +80,49 @@ QString fieldsFrom(const QString& row) {
     return QStringLiteral("%1(%2, 0), %1(%2, 1), %1(%2, 2), %1(%2, 3)").arg(kFieldFunction, row);
 }
 
+// Index rows are keyed by time: the message's millisecond in microseconds plus a count within it
+// (sentAt holds whole milliseconds), so the newest matches come first without sorting every one.
+// `ref` is the message's rowid. `time` is an SQL expression of the sentAt column.
+QString keyOf(const QString& time) {
+    const QString base = QStringLiteral("((%1) / 1000 * 1000)").arg(time);
+    return QStringLiteral(
+               "coalesce((select max(rowid) from message_search where rowid between "
+               "%1 and %1 + 999), %1 - 1) + 1")
+        .arg(base);
+}
+
+QString insertRow(const QString& time, const QString& json, const QString& ref) {
+    return QStringLiteral(
+               "insert into message_search (rowid, body, files, sender, facets, ref) "
+               "select ") +
+           keyOf(time) + QStringLiteral(", ") + fieldsFrom(json) + QStringLiteral(", ") + ref +
+           QStringLiteral(" where ") + kFieldFunction +
+           QStringLiteral("(%1, 3) is not null").arg(json);
+}
+
+QString deleteRow(const QString& time, const QString& ref) {
+    return QStringLiteral(
+               "delete from message_search where rowid between (%1) / 1000 * 1000 and "
+               "(%1) / 1000 * 1000 + 999 and ref = %2")
+        .arg(time, ref);
+}
+
 QStringList indexStatements() {
-    const QString columns = QStringLiteral("(rowid, body, files, sender, facets)");
-    const QString insertNew = QStringLiteral("insert into message_search ") + columns +
-                              QStringLiteral(" select new.rowid, ") + fieldsFrom("new.json") +
-                              QStringLiteral(" where ") + kFieldFunction +
-                              QStringLiteral("(new.json, 3) is not null;");
+    const QString insertNew = insertRow("new.sentAt", "new.json", "new.rowid") + u';';
+    const QString deleteOld = deleteRow("old.sentAt", "old.rowid") + u';';
     return {
-        // Folded text only (no copy of the content); rows are deleted by rowid.
+        // Folded text only (no copy of the content); `ref` is kept to find the message.
         QStringLiteral("create virtual table message_search using fts5(body, files, sender, "
-                       "facets, content = '', contentless_delete = 1, "
-                       "tokenize = 'unicode61 remove_diacritics 0', prefix = '2 3')"),
+                       "facets, ref unindexed, content = '', contentless_delete = 1, "
+                       "contentless_unindexed = 1, tokenize = 'unicode61 remove_diacritics 0', "
+                       "prefix = '2 3')"),
         QStringLiteral("create trigger messages_search_insert after insert on messages begin ") +
             insertNew + QStringLiteral(" end"),
         QStringLiteral("create trigger messages_search_update after update of json on messages "
-                       "begin delete from message_search where rowid = old.rowid; ") +
-            insertNew + QStringLiteral(" end"),
-        QStringLiteral("create trigger messages_search_delete after delete on messages begin "
-                       "delete from message_search where rowid = old.rowid; end"),
+                       "begin ") +
+            deleteOld + u' ' + insertNew + QStringLiteral(" end"),
+        QStringLiteral("create trigger messages_search_delete after delete on messages begin ") +
+            deleteOld + QStringLiteral(" end"),
     };
 }
 
@@ -122,7 +147,7 @@ std::optional<Fields> fieldsOf(const MessageDto& m) {
     for (const AttachmentDto& a : m.attachments) names.append(a.fileName);
     f.files = search_text::foldForSearch(names.join(u'\n'));
     f.sender = search_text::foldForSearch(m.senderName);
-    f.facets = senderFacet(m.senderId);
+    f.facets = senderFacet(m.senderId) + u' ' + conversationFacet(m.conversationId);
     if (!m.attachments.isEmpty()) f.facets += u' ' + QString(kFileFacet);
     return f;
 }
@@ -131,11 +156,16 @@ QString senderFacet(const QString& senderId) {
     return QStringLiteral("kvu") + QString::fromLatin1(senderId.toUtf8().toHex());
 }
 
+QString conversationFacet(const QString& conversationId) {
+    return QStringLiteral("kvc") + QString::fromLatin1(conversationId.toUtf8().toHex());
+}
+
 QStringList queryTerms(const QString& query) {
     return wordsOf(search_text::foldForSearch(query));
 }
 
-QString matchExpression(const QStringList& terms, const QString& senderId, bool filesOnly) {
+QString matchExpression(const QStringList& terms, const QString& senderId,
+                        const QString& conversationId, bool filesOnly) {
     QStringList parts;
     if (!terms.isEmpty()) {
         QStringList quoted;
@@ -144,6 +174,8 @@ QString matchExpression(const QStringList& terms, const QString& senderId, bool 
     }
     if (!senderId.isEmpty())
         parts.append(QStringLiteral("facets : \"") + senderFacet(senderId) + u'"');
+    if (!conversationId.isEmpty())
+        parts.append(QStringLiteral("facets : \"") + conversationFacet(conversationId) + u'"');
     if (filesOnly) parts.append(QStringLiteral("facets : \"") + QString(kFileFacet) + u'"');
     return parts.join(QStringLiteral(" AND "));
 }
@@ -177,6 +209,9 @@ bool install(SqlConnection& c) {
     if (present) return userVersion(c) != kIndexComplete;
     bool building = false;
     c.transaction([&] {
+        // Dropping the table can leave a shadow table behind, which would stop its creation.
+        for (const char* shadow : {"data", "idx", "content", "docsize", "config"})
+            c.exec(QStringLiteral("drop table if exists message_search_") + QLatin1String(shadow));
         for (const QString& sql : indexStatements()) c.exec(sql);
         building = !c.query(QStringLiteral("select 1 from messages limit 1")).isEmpty();
         setUserVersion(c, building ? kIndexBuilding : kIndexComplete);
@@ -187,25 +222,27 @@ bool install(SqlConnection& c) {
 std::optional<qint64> buildStep(SqlConnection& c, qint64 after, int limit) {
     std::optional<qint64> done;
     c.transaction([&] {
-        const QList<SqlRow> last = c.query(
-            QStringLiteral("select max(rowid) from (select rowid from messages where rowid > ? "
-                           "order by rowid limit ?)"),
-            {after, limit});
-        if (last.isEmpty() || last.first().value(0).isNull()) {
+        const QList<SqlRow> rows =
+            c.query(QStringLiteral(
+                        "select rowid, sentAt, json from messages where rowid > ? order by rowid "
+                        "limit ?"),
+                    {after, limit});
+        if (rows.isEmpty()) {
             setUserVersion(c, kIndexComplete);
             return;
         }
-        const qint64 end = last.first().value(0).toLongLong();
-        // A row written since the index came is indexed already: replaced, not doubled.
-        c.exec(QStringLiteral("delete from message_search where rowid > ? and rowid <= ?"),
-               {after, end});
-        c.exec(QStringLiteral("insert into message_search (rowid, body, files, sender, facets) "
-                              "select rowid, ") +
-                   fieldsFrom(QStringLiteral("json")) +
-                   QStringLiteral(" from messages where rowid > ? and rowid <= ? and ") +
-                   kFieldFunction + QStringLiteral("(json, 3) is not null"),
-               {after, end});
-        done = end;
+        // One row a statement: each key counts the rows of its millisecond indexed before it.
+        const QString indexed = QStringLiteral(
+            "select 1 from message_search where rowid between ?1 / 1000 * 1000 and ?1 / 1000 * "
+            "1000 "
+            "+ 999 and ref = ?2");
+        const QString insert = insertRow("?1", "?2", "?3");
+        for (const SqlRow& row : rows) {
+            // A row written since the index came is indexed already.
+            if (!c.query(indexed, {row.value(1), row.value(0)}).isEmpty()) continue;
+            c.exec(insert, {row.value(1), row.value(2), row.value(0)});
+        }
+        done = rows.last().value(0).toLongLong();
     });
     return done;
 }

@@ -9,9 +9,9 @@
 class SqlConnection;
 
 // The full-text index of every cached message (FTS5, in the cache's own database). It holds the
-// folded text only (search_text's folding: accents, "đ", case), keyed by the message row's rowid,
-// and triggers on `messages` keep it in step with every write: saves, edits, deletions, pruning
-// and removed conversations. Deleted and system messages are not indexed.
+// folded text only (search_text's folding: accents, "đ", case), keyed by the message's time and
+// pointing at its row, and triggers on `messages` keep it in step with every write: saves, edits,
+// deletions, pruning and removed conversations. Deleted and system messages are not indexed.
 namespace message_search_index {
 
 // The folded, indexed fields of one message; nothing for a message that is not searchable.
@@ -19,21 +19,23 @@ struct Fields {
     QString body;    // text and caption
     QString files;   // attachment file names
     QString sender;  // sender's name
-    QString facets;  // filter tokens: the sender's id, whether it carries files
+    QString facets;  // filter tokens: the sender's and conversation's ids, whether it has files
 };
 std::optional<Fields> fieldsOf(const MessageDto& message);
 
 // The filter tokens of the facets column.
 QString senderFacet(const QString& senderId);
+QString conversationFacet(const QString& conversationId);
 inline constexpr QLatin1StringView kFileFacet{"kvfile"};
 
 // The folded query split into words as the index splits text (letters and digits).
 QStringList queryTerms(const QString& query);
 
 // The FTS5 expression for the terms (each quoted, matched as a word prefix in the text, file
-// name or sender columns) and the facets. The terms hold letters and digits only, so no user
-// text can become query syntax. Empty when there is nothing to match.
-QString matchExpression(const QStringList& terms, const QString& senderId, bool filesOnly);
+// name or sender columns) and the facets. The terms hold letters and digits only, and the facets
+// hex digits, so no user text can become query syntax. Empty when there is nothing to match.
+QString matchExpression(const QStringList& terms, const QString& senderId,
+                        const QString& conversationId, bool filesOnly);
 
 // True when the fields hold every term as a word prefix: the index's rule, for messages held in
 // memory only (older pages, the outbox).

@@ -165,6 +165,22 @@ TEST_F(MessageSearchTest, EveryWritePathKeepsTheIndexCurrent) {
     EXPECT_EQ(indexRows(), 1);
 }
 
+TEST_F(MessageSearchTest, MessagesOfOneMillisecondEachKeepTheirOwnRow) {
+    QList<MessageDto> burst;
+    for (int i = 0; i < 5; ++i) burst << message(QString("s%1").arg(i), "c1", 7, "cùng lúc");
+    messages->save(burst);
+    EXPECT_EQ(find("cung luc").size(), 5);
+    messages->markDeleted("c1", "s2");
+    messages->update("s3", [](MessageDto m) {
+        m.content = QStringLiteral("khác lúc");
+        return m;
+    });
+    messages->save({message("s5", "c1", 7, "cùng lúc")});
+    EXPECT_EQ(find("cung luc"), (QStringList{"s5", "s4", "s1", "s0"}));
+    EXPECT_EQ(find("khac"), QStringList{"s3"});
+    EXPECT_EQ(indexRows(), 5);
+}
+
 TEST_F(MessageSearchTest, FiltersNarrowByPersonConversationFilesAndDays) {
     messages->save({
         message("m1", "c1", 0, QStringLiteral("gửi tệp")),
