@@ -172,6 +172,8 @@ Rectangle {
             if (pane.closing) return
             if (index < 0) { pane.showError("Không tìm thấy tin nhắn này"); return }
             pane.flashedId = m.id
+            // The jump wins over holding the unread divider in view.
+            pane.holdAtDivider = false
             Qt.callLater(pane.scrollToMessage, index)
             flashTimer.restart()
         })

@@ -140,9 +140,38 @@ TEST_F(MessageSearchUi, TheFilesFilterLeavesOnlyMessagesWithFiles) {
     ASSERT_TRUE(files);
     click(files);
     ASSERT_TRUE(waitUntil([&] { return search()->filesOnly() && !search()->isSearching(); }));
-    for (const MessageDto& m : search()->found()) EXPECT_FALSE(m.attachments.isEmpty()) << m.id.toStdString();
+    for (const MessageDto& m : search()->found())
+        EXPECT_FALSE(m.attachments.isEmpty()) << m.id.toStdString();
     EXPECT_LT(search()->resultCount(), before);
     shoot("message-search-files-filter.png");
+
+    // Opening the file's message scrolls the open chat to it, away from its unread divider, and
+    // it stays in view once the flash is over.
+    QString pdf;
+    for (const MessageDto& m : search()->found()) pdf = m.id;
+    ASSERT_FALSE(pdf.isEmpty());
+    QQuickItem* hit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (hit = itemAt(rowOf(pdf))) && hit->height() > 0; }));
+    click(hit);
+    QQuickItem* pane = find("chatPane");
+    QSet<QString> flashed;
+    ASSERT_TRUE(waitUntil([&] {
+        flashed.insert(pane->property("flashedId").toString());
+        return flashed.contains(pdf) && pane->property("flashedId").toString().isEmpty();
+    }));
+    drainQueuedCalls();
+    QQuickItem* chatList = find("chatMessages");
+    bool inView = false;
+    for (int row = 0; row < chatList->property("count").toInt() && !inView; ++row) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(chatList, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, row));
+        if (!item || item->property("message").value<MessageDto>().id != pdf) continue;
+        const QRectF box =
+            item->mapRectToItem(chatList, QRectF(0, 0, item->width(), item->height()));
+        inView = box.bottom() > 0 && box.top() < chatList->height();
+    }
+    EXPECT_TRUE(inView);
 
     // Escape in the field closes the search and brings the tabs back.
     named(QStringLiteral("Tìm tin nhắn"))->forceActiveFocus();
