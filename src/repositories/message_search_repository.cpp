@@ -47,8 +47,11 @@ QCoro::Task<QList<MessageDto>> MessageSearchRepository::search(MessageSearchQuer
         const QString match = message_search_index::matchExpression(
             message_search_index::queryTerms(q.text), q.senderId, q.conversationId, q.filesOnly);
         if (match.isEmpty()) co_return {};
-        const qint64 from = microsOr(q.from, std::numeric_limits<qint64>::min());
-        const qint64 until = microsOr(q.until, std::numeric_limits<qint64>::max());
+        const qint64 from = q.from.isValid() ? message_search_index::keyOfTime(microsOr(q.from, 0))
+                                             : std::numeric_limits<qint64>::min();
+        const qint64 until = q.until.isValid()
+                                 ? message_search_index::keyOfTime(microsOr(q.until, 0))
+                                 : std::numeric_limits<qint64>::max();
         const int limit = qMax(1, q.limit);
         std::function<QList<MessageDto>(SqlConnection&)> read = [=](SqlConnection& c) {
             QList<MessageDto> out;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstring>
 
 #include "services/sqlite_worker.h"
@@ -11,6 +12,9 @@
 
 namespace message_search_index {
 namespace {
+constexpr qint64 kMaxKeyMillisecond = (qint64(1) << 42) - 1;
+constexpr qint64 kSlotsPerMillisecond = qint64(1) << 20;
+
 // user_version of a cache whose index may lack rows of messages cached before it existed.
 constexpr int kIndexBuilding = 1;
 constexpr int kIndexComplete = 2;
@@ -80,15 +84,26 @@ QString fieldsFrom(const QString& row) {
     return QStringLiteral("%1(%2, 0), %1(%2, 1), %1(%2, 2), %1(%2, 3)").arg(kFieldFunction, row);
 }
 
-// Index rows are keyed by time: the message's millisecond in microseconds plus a count within it
-// (sentAt holds whole milliseconds), so the newest matches come first without sorting every one.
-// `ref` is the message's rowid. `time` is an SQL expression of the sentAt column.
+// Index rows are keyed by time: the message's millisecond times 2^20 plus a count within it, so
+// the newest matches come first without sorting every one. `ref` is the message's rowid. The
+// millisecond is clamped (to about the year 2109 either way) so that no time from outside can
+// overflow the key; messages clamped or without a time share their millisecond's 2^20 places.
+QString baseOf(const QString& time) {
+    return QStringLiteral("(max(min((%1) / 1000, %2), -%2) * %3)")
+        .arg(time)
+        .arg(kMaxKeyMillisecond)
+        .arg(kSlotsPerMillisecond);
+}
+
+// Rows of the millisecond of `time`: between its base and the last of its places.
+QString sameMillisecond(const QString& time) {
+    const QString base = baseOf(time);
+    return QStringLiteral("rowid between %1 and %1 + %2").arg(base).arg(kSlotsPerMillisecond - 1);
+}
+
 QString keyOf(const QString& time) {
-    const QString base = QStringLiteral("((%1) / 1000 * 1000)").arg(time);
-    return QStringLiteral(
-               "coalesce((select max(rowid) from message_search where rowid between "
-               "%1 and %1 + 999), %1 - 1) + 1")
-        .arg(base);
+    return QStringLiteral("coalesce((select max(rowid) from message_search where %1), %2 - 1) + 1")
+        .arg(sameMillisecond(time), baseOf(time));
 }
 
 QString insertRow(const QString& time, const QString& json, const QString& ref) {
@@ -101,10 +116,8 @@ QString insertRow(const QString& time, const QString& json, const QString& ref) 
 }
 
 QString deleteRow(const QString& time, const QString& ref) {
-    return QStringLiteral(
-               "delete from message_search where rowid between (%1) / 1000 * 1000 and "
-               "(%1) / 1000 * 1000 + 999 and ref = %2")
-        .arg(time, ref);
+    return QStringLiteral("delete from message_search where %1 and ref = %2")
+        .arg(sameMillisecond(time), ref);
 }
 
 QStringList indexStatements() {
@@ -136,6 +149,11 @@ void setUserVersion(SqlConnection& c, int version) {
     c.exec(QStringLiteral("pragma user_version = %1").arg(version));
 }
 }  // namespace
+
+qint64 keyOfTime(qint64 sentAtMicros) {
+    const qint64 ms = std::clamp(sentAtMicros / 1000, -kMaxKeyMillisecond, kMaxKeyMillisecond);
+    return ms * kSlotsPerMillisecond;
+}
 
 std::optional<Fields> fieldsOf(const MessageDto& m) {
     if (m.isDeleted || m.type == MessageType::System) return std::nullopt;
@@ -232,10 +250,8 @@ std::optional<qint64> buildStep(SqlConnection& c, qint64 after, int limit) {
             return;
         }
         // One row a statement: each key counts the rows of its millisecond indexed before it.
-        const QString indexed = QStringLiteral(
-            "select 1 from message_search where rowid between ?1 / 1000 * 1000 and ?1 / 1000 * "
-            "1000 "
-            "+ 999 and ref = ?2");
+        const QString indexed = QStringLiteral("select 1 from message_search where ") +
+                                sameMillisecond("?1") + QStringLiteral(" and ref = ?2");
         const QString insert = insertRow("?1", "?2", "?3");
         for (const SqlRow& row : rows) {
             // A row written since the index came is indexed already.

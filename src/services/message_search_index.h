@@ -52,4 +52,7 @@ std::optional<qint64> buildStep(SqlConnection& c, qint64 after, int limit);
 
 inline constexpr int kBuildChunk = 2000;
 
+// The first index key of a time (microseconds since the epoch): a date range is a key range.
+qint64 keyOfTime(qint64 sentAtMicros);
+
 }  // namespace message_search_index

@@ -179,6 +179,24 @@ TEST_F(MessageSearchTest, MessagesOfOneMillisecondEachKeepTheirOwnRow) {
     EXPECT_EQ(find("cung luc"), (QStringList{"s5", "s4", "s1", "s0"}));
     EXPECT_EQ(find("khac"), QStringList{"s3"});
     EXPECT_EQ(indexRows(), 5);
+
+    // Times from outside at either end, or none, neither overflow the key nor collide.
+    QList<MessageDto> odd;
+    for (int i = 0; i < 3; ++i) {
+        odd << message(QString("far%1").arg(i), "c2", 0, "lạ thường");
+        odd.last().sentAt = QDateTime(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC);
+        odd << message(QString("none%1").arg(i), "c3", 0, "lạ thường");
+        odd.last().sentAt = QDateTime();
+        odd << message(QString("past%1").arg(i), "c4", 0, "lạ thường");
+        odd.last().sentAt = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    }
+    messages->save(odd);
+    const QStringList found = find("la thuong");
+    EXPECT_EQ(found.size(), 9);
+    EXPECT_TRUE(found.first().startsWith("far"));
+    messages->removeConversation("c2");
+    EXPECT_EQ(find("la thuong").size(), 6);
+    EXPECT_EQ(indexRows(), 11);
 }
 
 TEST_F(MessageSearchTest, FiltersNarrowByPersonConversationFilesAndDays) {
