@@ -1,6 +1,6 @@
 #include "dev_server.h"
-#include "server_state.h"
 #include "repositories/message_repository.h"
+#include "server_state.h"
 #include "two_clients_fixture.h"
 #include "viewmodels/chat_vm.h"
 #include "viewmodels/message_search_vm.h"
