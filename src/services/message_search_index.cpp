@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "models/model_enums.h"
 #include "services/sqlite_worker.h"
 #include "utils/json_utils.h"
 #include "utils/search_text.h"
@@ -69,7 +70,7 @@ void searchField(sqlite3_context* context, int argc, sqlite3_value** argv) {
         last.fields.reset();
         const auto object = json_utils::decodeObject(QString::fromUtf8(last.json),
                                                      QLatin1StringView("message"), nullptr);
-        if (object) last.fields = fieldsOf(MessageDto::fromJson(*object));
+        if (object) last.fields = fieldsOfJson(*object);
     }
     if (!last.fields) {
         sqlite3_result_null(context);
@@ -155,11 +156,45 @@ qint64 keyOfTime(qint64 sentAtMicros) {
     return ms * kSlotsPerMillisecond;
 }
 
+// The fields read straight from the cached JSON: only what the index needs, none of the times,
+// reactions or polls a whole MessageDto decodes. Reads as MessageDto::fromJson does.
+std::optional<Fields> fieldsOfJson(const QJsonObject& json) {
+    using namespace json_utils;
+    const auto type =
+        toEnum(json.value(QLatin1String("type")), ModelEnums::kMessageTypeCount, MessageType::Text);
+    if (toBool(json.value(QLatin1String("isDeleted"))) || type == MessageType::System)
+        return std::nullopt;
+    QStringList names;
+    const QJsonValue list = json.value(QLatin1String("attachments"));
+    const QJsonValue single = json.value(QLatin1String("attachment"));
+    if (list.isArray()) {
+        for (const QJsonValue& a : list.toArray())
+            if (a.isObject()) names.append(toStr(a.toObject().value(QLatin1String("fileName"))));
+    } else if (single.isObject()) {
+        names.append(toStr(single.toObject().value(QLatin1String("fileName"))));
+    }
+    QString body = toStr(json.value(QLatin1String("content")));
+    const QJsonValue payload = json.value(QLatin1String("payload"));
+    if (!names.isEmpty() && payload.isString() && !payload.toString().trimmed().isEmpty()) {
+        const auto object = decodeObject(payload.toString(), QLatin1StringView("payload"), nullptr);
+        const QJsonValue caption = object ? object->value(QLatin1String("caption")) : QJsonValue();
+        if (caption.isString() && !caption.toString().isEmpty()) body += u'\n' + caption.toString();
+    }
+    Fields f;
+    f.body = search_text::foldForSearch(body);
+    f.files = search_text::foldForSearch(names.join(u'\n'));
+    f.sender = search_text::foldForSearch(toStr(json.value(QLatin1String("senderName"))));
+    f.facets = senderFacet(toStr(json.value(QLatin1String("senderId")))) + u' ' +
+               conversationFacet(toStr(json.value(QLatin1String("conversationId"))));
+    if (!names.isEmpty()) f.facets += u' ' + QString(kFileFacet);
+    return f;
+}
+
 std::optional<Fields> fieldsOf(const MessageDto& m) {
     if (m.isDeleted || m.type == MessageType::System) return std::nullopt;
     Fields f;
     QString body = m.content;
-    if (m.caption) body += u'\n' + *m.caption;
+    if (m.caption && !m.caption->isEmpty()) body += u'\n' + *m.caption;
     f.body = search_text::foldForSearch(body);
     QStringList names;
     for (const AttachmentDto& a : m.attachments) names.append(a.fileName);

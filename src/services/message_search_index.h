@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,8 +21,11 @@ struct Fields {
     QString files;   // attachment file names
     QString sender;  // sender's name
     QString facets;  // filter tokens: the sender's and conversation's ids, whether it has files
+    bool operator==(const Fields&) const = default;
 };
 std::optional<Fields> fieldsOf(const MessageDto& message);
+// The same from a message's JSON as the cache holds it, without decoding the whole message.
+std::optional<Fields> fieldsOfJson(const QJsonObject& json);
 
 // The filter tokens of the facets column.
 QString senderFacet(const QString& senderId);

@@ -289,4 +289,14 @@ TEST(MessageSearchIndex, MatchesHeldMessagesByTheIndexRule) {
     EXPECT_FALSE(message_search_index::matches(*fields, terms("ong")));
     MessageDto deleted = message("y", "c", 0, QStringLiteral("x")).asDeleted();
     EXPECT_FALSE(message_search_index::fieldsOf(deleted));
+    // The index reads the cached JSON directly, to the same fields.
+    MessageDto system = message("s", "c", 0, QStringLiteral("đã thêm Lan"));
+    system.type = MessageType::System;
+    const MessageDto kinds[] = {
+        message("x", "c", 0, QStringLiteral("Gửi hợp đồng")),
+        fileMessage("f", "c", 0, QStringLiteral("Hợp đồng.pdf"), QStringLiteral("Bản ký")),
+        fileMessage("g", "c", 0, QStringLiteral("ảnh.png"), QString()), deleted, system};
+    for (const MessageDto& m : kinds)
+        EXPECT_EQ(message_search_index::fieldsOfJson(m.toJson()), message_search_index::fieldsOf(m))
+            << m.id.toStdString();
 }
