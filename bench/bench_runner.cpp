@@ -381,6 +381,10 @@ int main(int argc, char* argv[]) {
         step("list_search");
         figures << listSearch(server);
     }
+    if (wanted("global_search")) {
+        step("global_search");
+        figures << globalSearch();
+    }
     if (wanted("scroll_frames")) {
         step("scroll_frames");
         figures << scrollFrames(children);

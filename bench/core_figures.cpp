@@ -10,6 +10,7 @@
 #include "repositories/message_repository.h"
 #include "services/auth_service.h"
 #include "services/local_database.h"
+#include "services/message_search_index.h"
 #include "services/session.h"
 #include "services/signalr/hub_frame_reader.h"
 #include "services/signalr/hub_message.h"
@@ -169,6 +170,8 @@ Figure cacheWrite(const BenchFixture& fixture) {
         c.exec(
             QStringLiteral("create index IX_messages_conversationId_sentAt on messages "
                            "(conversationId, sentAt)"));
+        // The same search index, kept by the same triggers.
+        message_search_index::install(c);
     }));
     QList<double> unencrypted;
     for (const QList<MessageDto>& batch : std::as_const(batches)) {

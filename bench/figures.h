@@ -25,3 +25,5 @@ struct Figure {
 Figure hubIntake(devserver::DevServer& server, const BenchFixture& fixture);
 Figure cacheWrite(const BenchFixture& fixture);
 Figure listSearch(devserver::DevServer& server);
+// The search over every cached message against a plain LIKE scan of the same table.
+Figure globalSearch();

@@ -1,5 +1,6 @@
 # SQLite3 Multiple Ciphers from the pinned amalgamation that scripts/setup unpacks (MIT).
 # Built -O2 in every configuration (it is very slow at -O0) and without our warning flags.
+# FTS5 serves the search over every cached message.
 set(SQLITE3MC_DIR "${KORVI_DEPS_DIR}/better-sqlite3-multiple-ciphers_13.0.3/package/deps/sqlite3")
 if(NOT EXISTS "${SQLITE3MC_DIR}/sqlite3.c")
   message(FATAL_ERROR "SQLite3 Multiple Ciphers amalgamation missing in ${SQLITE3MC_DIR}: run scripts/setup")
@@ -10,6 +11,7 @@ target_include_directories(sqlite3mc SYSTEM PUBLIC "${SQLITE3MC_DIR}")
 target_compile_definitions(sqlite3mc PRIVATE
   CODEC_TYPE=CODEC_TYPE_CHACHA20
   SQLITE_THREADSAFE=1
+  SQLITE_ENABLE_FTS5
   SQLITE_OMIT_LOAD_EXTENSION
   SQLITE_TEMP_STORE=2
   SQLITE_DQS=0

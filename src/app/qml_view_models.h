@@ -20,6 +20,8 @@
 #include "viewmodels/desktop_home_vm.h"
 #include "viewmodels/drafts_vm.h"
 #include "viewmodels/library_vm.h"
+#include "viewmodels/message_search_model.h"
+#include "viewmodels/message_search_vm.h"
 #include "viewmodels/message_selection_vm.h"
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
@@ -63,6 +65,8 @@ KORVI_QML_VIEW_MODEL(QuietHoursVM)
 KORVI_QML_VIEW_MODEL(StartupSettings)
 KORVI_QML_VIEW_MODEL(PendingShareVM)
 KORVI_QML_VIEW_MODEL(MessageSelectionVM)
+KORVI_QML_VIEW_MODEL(MessageSearchVM)
+KORVI_QML_VIEW_MODEL(MessageSearchModel)
 KORVI_QML_VIEW_MODEL(SelectedConversationVM)
 KORVI_QML_VIEW_MODEL(RevealMessageVM)
 KORVI_QML_VIEW_MODEL(DesktopHomeVM)

@@ -74,8 +74,9 @@ QVariantList UiText::searchRanges(const QString& text, const QString& query) con
     return out;
 }
 
-QString UiText::highlightHtml(const QString& text, const QString& query,
-                              const QString& mark) const {
+namespace {
+QString markedHtml(const QString& text, const QList<search_text::Range>& ranges,
+                   const QString& mark) {
     const QColor c(mark);
     const QString ground = QStringLiteral("rgba(%1,%2,%3,%4)")
                                .arg(c.red())
@@ -84,7 +85,7 @@ QString UiText::highlightHtml(const QString& text, const QString& query,
                                .arg(c.alphaF(), 0, 'f', 2);
     QString out;
     qsizetype at = 0;
-    for (const auto& r : search_text::searchRanges(text, query)) {
+    for (const auto& r : ranges) {
         out += escaped(QStringView(text).mid(at, r.start - at));
         out += QStringLiteral("<span style=\"background-color:%1\">").arg(ground);
         out += escaped(QStringView(text).mid(r.start, r.end - r.start));
@@ -93,6 +94,17 @@ QString UiText::highlightHtml(const QString& text, const QString& query,
     }
     out += escaped(QStringView(text).mid(at));
     return out;
+}
+}  // namespace
+
+QString UiText::highlightHtml(const QString& text, const QString& query,
+                              const QString& mark) const {
+    return markedHtml(text, search_text::searchRanges(text, query), mark);
+}
+
+QString UiText::highlightWordsHtml(const QString& text, const QStringList& terms,
+                                   const QString& mark) const {
+    return markedHtml(text, search_text::wordPrefixRanges(text, terms), mark);
 }
 
 bool UiText::matches(const QString& text, const QString& query) const {

@@ -30,6 +30,9 @@ public:
     // escaped, so user text never turns into markup. Line breaks and runs of spaces are kept.
     Q_INVOKABLE QString highlightHtml(const QString& text, const QString& query,
                                       const QString& mark) const;
+    // The same with every word that begins with one of the folded `terms` marked.
+    Q_INVOKABLE QString highlightWordsHtml(const QString& text, const QStringList& terms,
+                                           const QString& mark) const;
     Q_INVOKABLE bool matches(const QString& text, const QString& query) const;
     Q_INVOKABLE QString fileSize(qint64 bytes) const;
     // {category, color, icon} of a file from its name and content type.

@@ -104,7 +104,8 @@ QCoro::Task<void> ConversationRepository::_write() {
     QPointer self(this);
     try {
         LocalDatabase::Handle db = co_await m_database->current();
-        if (!db) co_return;
+        // The repository may be gone while the cache opened (the client shutting down).
+        if (!db || !self) co_return;
         // A new database (another user, a reset) starts with a whole write.
         if (!m_mirror || m_mirrorDatabase.lock() != db) {
             m_mirror = std::make_shared<Mirror>();

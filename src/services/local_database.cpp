@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include "platform/secure_store.h"
+#include "services/message_search_index.h"
 #include "services/session.h"
 #include "utils/log_categories.h"
 
@@ -26,7 +27,8 @@ QStringList setupStatements(const QString& key) {
             QStringLiteral("pragma journal_mode = wal")};
 }
 
-void createSchemaAndProbe(SqlConnection& c) {
+// Answers whether the search index still lacks rows cached before it existed.
+bool createSchemaAndProbe(SqlConnection& c) {
     const QList<SqlRow> tables =
         c.query(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"),
                 {QStringLiteral("conversations")});
@@ -45,6 +47,7 @@ void createSchemaAndProbe(SqlConnection& c) {
         });
     }
     c.query(QStringLiteral("select 1"));
+    return message_search_index::install(c);
 }
 }  // namespace
 
@@ -131,8 +134,9 @@ QCoro::Task<LocalDatabase::Handle> LocalDatabase::tryOpen(QString userId, QStrin
             // g++ 12: temporaries inside a co_await expression are built as locals first.
             const QStringList setup = setupStatements(key);
             db = co_await SqliteDatabase::open(path, setup);
-            std::function<void(SqlConnection&)> prepare = createSchemaAndProbe;
-            co_await db->run<void>(std::move(prepare));
+            std::function<bool(SqlConnection&)> prepare = createSchemaAndProbe;
+            const bool building = co_await db->run<bool>(std::move(prepare));
+            if (building && self) self->buildSearchIndex(db);
             co_return db;
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
@@ -152,6 +156,32 @@ QCoro::Task<LocalDatabase::Handle> LocalDatabase::tryOpen(QString userId, QStrin
         if (!self) co_return Handle{};
     }
     co_return Handle{};
+}
+
+QCoro::Task<void> LocalDatabase::buildSearchIndex(Handle db) {
+    QPointer self(this);
+    m_indexBuilding = true;
+    Q_EMIT searchIndexBuildingChanged();
+    qint64 after = 0;
+    // One chunk a job, so the other statements of the start wait for a chunk at most.
+    while (self) {
+        std::optional<qint64> next;
+        try {
+            std::function<std::optional<qint64>(SqlConnection&)> step = [after](SqlConnection& c) {
+                return message_search_index::buildStep(c, after, message_search_index::kBuildChunk);
+            };
+            next = co_await db->run<std::optional<qint64>>(std::move(step));
+        } catch (const std::exception& e) {
+            // Closed (another user, sign-out) or failed: the next open starts it again.
+            qCWarning(lcLocalDatabase) << "Search index error" << e.what();
+            break;
+        }
+        if (!next) break;
+        after = *next;
+    }
+    if (!self) co_return;
+    m_indexBuilding = false;
+    Q_EMIT searchIndexBuildingChanged();
 }
 
 QCoro::Task<std::optional<QString>> LocalDatabase::keyFor(QString userId) {

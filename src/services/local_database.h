@@ -36,12 +36,17 @@ public:
     QCoro::Task<void> deleteForUser(QString userId);
 
     QString folder() const { return m_folder; }
+    // While the search index of an older cache is being filled in the background.
+    bool searchIndexBuilding() const { return m_indexBuilding; }
     // Nothing for ids that are not plain names (separators, "." or "..", control characters).
     std::optional<QString> pathFor(const QString& userId) const;
     static bool isPlainName(const QString& userId);
     static QString keyEntry(const QString& userId) { return QStringLiteral("cacheKey.") + userId; }
     // 64 lower-case hex digits from the system's secure random generator.
     static QString newKey();
+
+Q_SIGNALS:
+    void searchIndexBuildingChanged();
 
 private:
     using Flight = SharedFlight<Handle>;
@@ -52,6 +57,7 @@ private:
     // Nothing when the secure store cannot keep a key.
     QCoro::Task<std::optional<QString>> keyFor(QString userId);
     QCoro::Task<void> deleteFiles(QString path);
+    QCoro::Task<void> buildSearchIndex(Handle db);
 
     AppSession& m_session;
     SecureStore& m_secure;
@@ -59,4 +65,5 @@ private:
     QString m_slotUser;
     std::shared_ptr<Flight> m_slot;
     bool m_waitingForStore = false;
+    bool m_indexBuilding = false;
 };

@@ -1,6 +1,7 @@
 #include "search_text.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <memory>
@@ -145,6 +146,30 @@ bool contactMatches(const QString& query, const QString& department, const QStri
                     const QString& email, const QString& displayName) {
     return searchMatches(displayName, query) || searchMatches(email, query) ||
            searchMatches(department, query) || searchMatches(division, query);
+}
+
+QList<Range> wordPrefixRanges(const QString& text, const QStringList& foldedTerms) {
+    QList<Range> all;
+    for (const QString& term : foldedTerms) {
+        for (const Range& r : searchRanges(text, term)) {
+            // The character before the match, skipping its combining marks, must not be a letter.
+            qsizetype before = r.start - 1;
+            while (before >= 0 && text.at(before).unicode() >= 0x300 &&
+                   text.at(before).unicode() <= 0x36f)
+                --before;
+            if (before < 0 || !text.at(before).isLetterOrNumber()) all.append(r);
+        }
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Range& a, const Range& b) { return a.start < b.start; });
+    QList<Range> merged;
+    for (const Range& r : all) {
+        if (!merged.isEmpty() && r.start <= merged.last().end)
+            merged.last().end = std::max(merged.last().end, r.end);
+        else
+            merged.append(r);
+    }
+    return merged;
 }
 
 }  // namespace search_text

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Accent- and case-insensitive matching shared by every search box: Vietnamese letters fold to
 // their base letter ("Đặng" and "dang" match), combining accents fold like precomposed ones.
@@ -40,6 +41,10 @@ bool searchMatches(const QString& text, const QString& query);
 // Where the query occurs in the text (no overlaps, in order), for highlighting; each range
 // also covers the combining marks that follow its last letter. No ranges for an empty query.
 QList<Range> searchRanges(const QString& text, const QString& query);
+
+// Where words of the text begin with one of the already folded terms (the rule of the search
+// over every message), merged and in order, for highlighting.
+QList<Range> wordPrefixRanges(const QString& text, const QStringList& foldedTerms);
 
 // A contact matches on display name, e-mail, department or division.
 bool contactMatches(const QString& query, const QString& department, const QString& division,

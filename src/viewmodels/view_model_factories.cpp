@@ -17,6 +17,7 @@
 #include "viewmodels/conversation_picker_vm.h"
 #include "viewmodels/current_user_vm.h"
 #include "viewmodels/library_vm.h"
+#include "viewmodels/message_search_vm.h"
 #include "viewmodels/message_selection_vm.h"
 #include "viewmodels/notification_settings_vm.h"
 #include "viewmodels/online_users_vm.h"
@@ -24,6 +25,7 @@
 #include "viewmodels/receipts_vm.h"
 #include "viewmodels/reveal_message_vm.h"
 #include "viewmodels/selected_conversation_vm.h"
+#include "viewmodels/signalr_connected_vm.h"
 #include "viewmodels/storage_overview_vm.h"
 #include "viewmodels/storage_vm.h"
 
@@ -77,6 +79,12 @@ void registerViewModels(ClientCore& core) {
     });
     r.setFactory<SelectedConversationVM>(
         [](const QString&) { return new SelectedConversationVM(); });
+    r.setFactory<MessageSearchVM>([&core](const QString&) -> MessageSearchVM* {
+        ConversationListVM* list = core.conversationList();
+        if (!list) return nullptr;
+        return new MessageSearchVM(core.session(), core.database(), core.messages(), *list,
+                                   core.outbox(), &core.hubConnected());
+    });
     r.setFactory<RevealMessageVM>([](const QString&) { return new RevealMessageVM(); });
     // Keyed by the opening of the dialog, so that each opening starts afresh.
     r.setFactory<ConversationPickerVM>([&core](const QString&) -> ConversationPickerVM* {

@@ -11,6 +11,8 @@ Page {
     property var openCallback: null
     property string selectedId: ""
     property string revealId: ""
+    // Given by the desktop home: shows a message found by the search over every message.
+    property var showMessageCallback: null
 
     readonly property var vm: AppContext.conversationList
     property bool searchMode: false
@@ -18,6 +20,16 @@ Page {
     property int onlineRevision: 0
     property int draftsRevision: 0
     readonly property alias currentTab: tabs.currentIndex
+    // The search over every message ("Tìm tin nhắn"): open while its field or filters are used.
+    ViewModelRef { id: messageSearchRef; kind: "MessageSearchVM" }
+    readonly property var messageSearch: messageSearchRef.vm
+    property bool messageSearchOpen: false
+    readonly property bool messageResultsShown: !searchMode && messageSearchOpen
+    function closeMessageSearch() {
+        messageField.text = ""
+        if (messageSearch) messageSearch.clear()
+        messageSearchOpen = false
+    }
 
     background: Rectangle { color: Theme.surface }
 
@@ -212,8 +224,64 @@ Page {
                     onTextChanged: if (page.vm) page.vm.search(text)
                 }
             }
-            Row {
+            Item {
+                width: parent.width
+                height: 44
                 visible: !page.searchMode
+                TextField {
+                    id: messageField
+                    objectName: "messageSearchField"
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    anchors.topMargin: 2
+                    anchors.bottomMargin: 6
+                    leftPadding: 36
+                    rightPadding: clearMessages.visible ? 36 : 12
+                    placeholderText: "Tìm tin nhắn"
+                    Accessible.name: "Tìm tin nhắn"
+                    Accessible.role: Accessible.EditableText
+                    font.pixelSize: 14
+                    background: Rectangle {
+                        radius: 10
+                        color: Theme.background
+                        border.width: messageField.activeFocus ? 1.5 : 0
+                        border.color: Theme.primary
+                    }
+                    onActiveFocusChanged: if (activeFocus) page.messageSearchOpen = true
+                    onTextChanged: {
+                        if (text !== "") page.messageSearchOpen = true
+                        if (page.messageSearch) page.messageSearch.setQuery(text)
+                    }
+                    Keys.onEscapePressed: page.closeMessageSearch()
+                    Keys.onDownPressed: messageResults.view.forceActiveFocus()
+                    onAccepted: {
+                        if (page.messageSearch) page.messageSearch.runNow()
+                        messageResults.view.forceActiveFocus()
+                    }
+                    AppIcon {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "search"; size: 18; color: Theme.textSecondary
+                    }
+                    HoverIconButton {
+                        id: clearMessages
+                        visible: page.messageSearchOpen
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconName: "close"; tooltip: "Đóng tìm tin nhắn"
+                        onClicked: page.closeMessageSearch()
+                    }
+                }
+            }
+            MessageSearchFilters {
+                visible: page.messageResultsShown
+                width: parent.width
+                vm: page.messageSearch
+                conversations: page.messageSearch ? page.messageSearch.conversations : []
+            }
+            Row {
+                visible: !page.searchMode && !page.messageResultsShown
                 width: parent.width
                 height: 40
                 Repeater {
@@ -283,10 +351,19 @@ Page {
                 emptyText: "Không tìm thấy hội thoại"
                 listName: "Kết quả tìm kiếm"
             }
+            MessageSearchResults {
+                id: messageResults
+                anchors.fill: parent
+                visible: page.messageResultsShown
+                vm: page.messageSearch
+                showMessage: function(conversationId, message) {
+                    if (page.showMessageCallback) page.showMessageCallback(conversationId, message)
+                }
+            }
             SwipeView {
                 id: tabs
                 anchors.fill: parent
-                visible: !page.searchMode
+                visible: !page.searchMode && !page.messageResultsShown
                 clip: true
                 RowList {
                     objectName: "directRows"

@@ -176,6 +176,9 @@ RoutePage {
                 openCallback: function(conversation) {
                     if (page.home) page.home.openConversation(conversation.id)
                 }
+                showMessageCallback: function(conversationId, message) {
+                    page.showStorageSource(conversationId, message)
+                }
             }
             ContactsPage {
                 openCallback: function(conversation) { page.openById(conversation.id) }

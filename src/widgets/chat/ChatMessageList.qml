@@ -102,6 +102,8 @@ Item {
             if (area.closing) return
             if (index < 0) { area.showError("Không tìm thấy tin nhắn này"); return }
             area.flashedId = m.id
+            // The jump wins over holding the unread divider in view.
+            area.holdAtDivider = false
             Qt.callLater(area.scrollToMessage, index)
             flashTimer.restart()
         })

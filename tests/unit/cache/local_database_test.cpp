@@ -112,6 +112,9 @@ TEST_F(LocalDatabaseTest, FileHoldsNoPlaintext) {
         EXPECT_GT(all.size(), 0);
         EXPECT_FALSE(all.contains(secret)) << "round " << round;
         EXPECT_FALSE(all.contains("7391-ZEBRA"));
+        // Nor the folded words of the search index, which lives in the same file.
+        EXPECT_FALSE(all.contains("mat khau")) << "round " << round;
+        EXPECT_FALSE(all.contains("zebra")) << "round " << round;
         EXPECT_FALSE(all.contains("SQLite format 3"));
         EXPECT_FALSE(all.contains("conversationId"));
         await(db->execute(QStringLiteral("pragma wal_checkpoint(truncate)")));

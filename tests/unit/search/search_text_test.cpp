@@ -127,6 +127,27 @@ TEST(SearchText, RangesPointIntoTheDisplayedText) {
     }
 }
 
+TEST(SearchText, WordPrefixRangesMarkWordsThatBeginWithATerm) {
+    struct Case {
+        QString text;
+        QStringList terms;
+        QList<Range> ranges;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Hợp đồng Đà Nẵng"), {"hop", "da"}, {{0, 3}, {9, 11}}},
+        // Inside a word is not a word's beginning; after punctuation is.
+        {QStringLiteral("hopdong hop_dong"), {"dong"}, {{12, 16}}},
+        // Overlapping terms merge into one mark.
+        {QStringLiteral("Nẵng"), {"na", "nang"}, {{0, 4}}},
+        // A letter with separate accents before the match still joins it to the word.
+        {QStringLiteral("Ân"), {"n"}, {}},
+        {QStringLiteral("abc"), {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search_text::wordPrefixRanges(c.text, c.terms), c.ranges) << c.text.toStdString();
+    }
+}
+
 TEST(SearchText, ContactMatchesOnAnyOfItsFields) {
     const QString department = QStringLiteral("Kế toán");
     const QString division = QStringLiteral("Miền Bắc");
