@@ -65,6 +65,7 @@ public:
 private:
     static QString memoryKey(const QUrl& url, QSize size);
     void finish(const QUrl& url, QSize size, const QByteArray& bytes, const QString& error);
+    void deliver(const QUrl& url, QSize size, const QImage& image, const QString& error);
 
     QUrl m_baseUrl;
     bool m_allowPlainHttpToLoopback;
