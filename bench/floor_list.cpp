@@ -108,6 +108,7 @@ int main(int argc, char* argv[]) {
             auto* chat = window->findChild<QQuickItem*>(QStringLiteral("chatRows"));
             if (!chat || chat->property("count").toInt() < 200) return;
             bench_probe::say("open-us", (bench_probe::monotonicNs() - clickedNs) / 1000);
+            bench_probe::mark("open-chat");
             clickedNs = 0;
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
@@ -115,6 +116,7 @@ int main(int argc, char* argv[]) {
         if (seen || rows->property("count").toInt() < 500) return;
         seen = true;
         bench_probe::say("first-frame", bench_probe::monotonicNs());
+        bench_probe::mark("start");
         bench_probe::say("rss-first-frame", bench_probe::residentKiB());
         if (qEnvironmentVariable("KORVI_BENCH_MODE") == u"intake") {
             auto* turn = new QTimer(qApp);
@@ -138,6 +140,7 @@ int main(int argc, char* argv[]) {
             return;
         }
         QTimer::singleShot(qEnvironmentVariableIntValue("KORVI_BENCH_SETTLE_MS"), qApp, [&] {
+            bench_probe::mark("before-click");
             clickedNs = bench_probe::monotonicNs();
             QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 100));
         });

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
 #include <QRecursiveMutex>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/app_context.h"
 #include "services/proxy_choice.h"
@@ -22,6 +23,11 @@ namespace {
 
 constexpr int kMemoryBudgetKb = 96 * 1024;
 constexpr qint64 kDiskBudgetBytes = 256LL * 1024 * 1024;
+
+struct Decoded {
+    QImage image;
+    QString error;
+};
 
 QImage decode(const QByteArray& bytes, QSize size, QString* error) {
     QBuffer buffer;
@@ -298,16 +304,29 @@ QCoro::Task<void> NetworkImageCache::retryAfterProxyRefusal(QUrl resolved, QSize
 
 void NetworkImageCache::finish(const QUrl& url, QSize size, const QByteArray& bytes,
                                const QString& error) {
+    if (!error.isEmpty()) {
+        deliver(url, size, {}, error);
+        return;
+    }
+    // Decoding a photo takes milliseconds: it runs on a worker so that frames keep coming, and
+    // the result comes back to this thread (not at all once the cache is gone).
+    QtConcurrent::run([bytes, size] {
+        Decoded out;
+        out.image = decode(bytes, size, &out.error);
+        return out;
+    }).then(this, [this, url, size](const Decoded& decoded) {
+        if (decoded.image.isNull()) m_disk->remove(url);  // bytes that are no picture are not kept
+        deliver(url, size, decoded.image, decoded.error);
+    });
+}
+
+void NetworkImageCache::deliver(const QUrl& url, QSize size, const QImage& image,
+                                const QString& error) {
     const QString key = memoryKey(url, size);
     const QList<Done> waiting = m_waiting.take(key);
-    QString decodeError = error;
-    QImage image;
-    if (error.isEmpty()) image = decode(bytes, size, &decodeError);
     if (!image.isNull())
         m_memory.insert(key, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
-    else if (error.isEmpty())
-        m_disk->remove(url);  // bytes that are no picture are not kept
-    for (const Done& done : waiting) done(image, decodeError);
+    for (const Done& done : waiting) done(image, error);
 }
 
 NetworkImageProvider::NetworkImageProvider(std::shared_ptr<NetworkImageCache> cache)

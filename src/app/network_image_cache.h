@@ -75,6 +75,7 @@ private:
     void fetch(const QUrl& resolved, QSize size, int attempt);
     QCoro::Task<void> retryAfterProxyRefusal(QUrl resolved, QSize size, int attempt,
                                              QNetworkProxy proxy, int generation);
+    void deliver(const QUrl& url, QSize size, const QImage& image, const QString& error);
 
     QUrl m_baseUrl;
     bool m_allowPlainHttpToLoopback;

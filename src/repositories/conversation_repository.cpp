@@ -106,15 +106,10 @@ QCoro::Task<void> ConversationRepository::_write() {
         LocalDatabase::Handle db = co_await m_database->current();
         // The repository may be gone while the cache opened (the client shutting down).
         if (!db || !self) co_return;
-        // A new database (another user, a reset) starts with a whole write.
-        if (!m_mirror || m_mirrorDatabase.lock() != db) {
-            m_mirror = std::make_shared<Mirror>();
-            m_mirrorDatabase = db;
-        }
         // The records are encoded on the database's thread: 500 of them cost the screen a
         // visible pause. The list is a copy, shared read-only.
         std::function<void(SqlConnection&)> job = [list, removeOrphans,
-                                                   mirror = m_mirror](SqlConnection& c) {
+                                                   mirror = mirrorFor(db)](SqlConnection& c) {
             try {
                 c.transaction([&] {
                     mirrorInto(c, list, *mirror);
@@ -156,25 +151,48 @@ QCoro::Task<QList<ConversationDto>> ConversationRepository::cached() {
     co_return co_await _readCached();
 }
 
+std::shared_ptr<ConversationRepository::Mirror> ConversationRepository::mirrorFor(
+    const LocalDatabase::Handle& db) {
+    // A new database (another user, a reset) starts unknown: a whole write, unless a read of it
+    // came first.
+    if (!m_mirror || m_mirrorDatabase.lock() != db) {
+        m_mirror = std::make_shared<Mirror>();
+        m_mirrorDatabase = db;
+    }
+    return m_mirror;
+}
+
 QCoro::Task<QList<ConversationDto>> ConversationRepository::_readCached() {
+    QPointer self(this);
     QPointer<LocalDatabase> database = m_database;
     try {
         if (!database) co_return {};
         LocalDatabase::Handle db = co_await database->current();
-        if (!db) co_return {};
-        std::function<QList<ConversationDto>(SqlConnection&)> read = [](SqlConnection& c) {
-            QList<ConversationDto> out;
-            for (const SqlRow& row :
-                 c.query(QStringLiteral("select json from conversations order by position"))) {
-                const auto object = json_utils::decodeObject(
-                    row.value(0).toString(), QLatin1StringView("conversation"), nullptr);
-                const auto conversation =
-                    object ? json_utils::readStrict<ConversationDto>(*object) : std::nullopt;
-                if (!conversation) throw std::runtime_error("cached conversation is unreadable");
-                out.append(*conversation);
-            }
-            return out;
-        };
+        if (!db || !self) co_return {};
+        // What is read is what the table holds: the first write after it is then record by
+        // record instead of whole (opening a chat marks it read, which saves the list).
+        std::function<QList<ConversationDto>(SqlConnection&)> read =
+            [mirror = mirrorFor(db)](SqlConnection& c) {
+                QList<ConversationDto> out;
+                QHash<QString, std::pair<qsizetype, ConversationDto>> rows;
+                for (const SqlRow& row : c.query(QStringLiteral(
+                         "select json, position from conversations order by position"))) {
+                    const auto object = json_utils::decodeObject(
+                        row.value(0).toString(), QLatin1StringView("conversation"), nullptr);
+                    const auto conversation =
+                        object ? json_utils::readStrict<ConversationDto>(*object) : std::nullopt;
+                    if (!conversation)
+                        throw std::runtime_error("cached conversation is unreadable");
+                    if (!mirror->complete)
+                        rows.insert(conversation->id, {row.value(1).toLongLong(), *conversation});
+                    out.append(*conversation);
+                }
+                if (!mirror->complete && rows.size() == out.size()) {
+                    mirror->rows = std::move(rows);
+                    mirror->complete = true;
+                }
+                return out;
+            };
         QList<ConversationDto> list = co_await db->run<QList<ConversationDto>>(std::move(read));
         co_return list;
     } catch (const std::exception& e) {

@@ -14,9 +14,11 @@
 class ApiService;
 class AppSession;
 class LocalDatabase;
+class SqliteDatabase;
 
 // The conversation list from the server, mirrored into the cache at most once a second. After
-// the first whole write of a database, only the records that changed are encoded and written.
+// the first whole write of a database, or a read of it, only the records that changed are encoded
+// and written.
 class ConversationRepository : public QObject {
     Q_OBJECT
 
@@ -47,6 +49,8 @@ public:
 private:
     QCoro::Task<void> _write();
     QCoro::Task<QList<ConversationDto>> _readCached();
+    // The mirror of `db`, new when the database is.
+    std::shared_ptr<Mirror> mirrorFor(const std::shared_ptr<SqliteDatabase>& db);
 
     ApiService& m_api;
     QPointer<LocalDatabase> m_database;

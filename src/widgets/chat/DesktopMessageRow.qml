@@ -29,8 +29,22 @@ Item {
     // A row scrolled away is kept for another message: its reaction pop-over must not stay open.
     ListView.onPooled: if (bubble.actionsItem) bubble.actionsItem.closePicker()
 
-    HoverHandler { id: slotHover }
-    function openReactions() { if (interactive && bubble.actionsItem) bubble.actionsItem.openPicker() }
+    // The hover actions are built when the pointer first comes over the row (or the keys ask for
+    // its reactions): most rows of a list are never hovered.
+    property bool actionsWanted: false
+    HoverHandler {
+        id: slotHover
+        onHoveredChanged: if (hovered) slot.actionsWanted = true
+    }
+    function openReactions() {
+        if (!interactive) return
+        if (!bubble.actionsItem) {
+            actionsWanted = true
+            // Placed before the pop-over measures where its button is.
+            bubble.layoutLine()
+        }
+        if (bubble.actionsItem) bubble.actionsItem.openPicker()
+    }
     // Where a menu opened from the keyboard appears: over the bubble's first line.
     function menuPoint() {
         const x = isOwn ? width - 120 : 120
@@ -40,11 +54,12 @@ Item {
     Column {
         id: column
         width: parent.width
-        DateSeparator {
+        // Most rows start no day: the chip is built only where it shows.
+        Loader {
             width: parent.width
-            visible: slot.startsDay
-            height: visible ? implicitHeight : 0
-            sentAt: slot.message ? slot.message.sentAt : null
+            active: slot.startsDay
+            visible: active
+            sourceComponent: DateSeparator { sentAt: slot.message ? slot.message.sentAt : null }
         }
         Loader {
             objectName: "unreadDivider"
@@ -80,7 +95,7 @@ Item {
                 canShowReactions: slot.interactive
                 footer: slot.host.hasFooter(slot.message, slot.isOwn, slot.host.deliveryKey)
                         ? footerComponent : null
-                actions: slot.interactive ? hoverActions : null
+                actions: slot.interactive && slot.actionsWanted ? hoverActions : null
                 onOpenSender: (userId) => slot.host.openConversationWithUser(userId)
                 onOpenContact: (card) => slot.host.openConversationWithUser(card.userId)
                 onOpenLocation: (location) => slot.host.openLocation(location)
@@ -101,10 +116,12 @@ Item {
         }
     }
 
-    FocusRing {
+    Loader {
         objectName: "rowFocusRing"
-        visible: slot.activeFocus
-        inset: 1
+        anchors.fill: parent
+        active: slot.activeFocus
+        visible: active
+        sourceComponent: FocusRing { inset: 1 }
     }
 
     Component {
@@ -124,7 +141,10 @@ Item {
             objectName: "hoverActions"
             spacing: 2
             function closePicker() { picker.close() }
-            function openPicker() { picker.show() }
+            function openPicker() {
+                forceLayout()
+                picker.show()
+            }
             opacity: slotHover.hovered || picker.open || slot.host.selectedKey !== "" ? 1 : 0
             visible: slot.host.selectedKey === ""
             HoverIconButton {

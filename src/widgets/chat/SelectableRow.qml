@@ -14,11 +14,14 @@ Item {
     implicitHeight: holder.childrenRect.height
     height: implicitHeight
 
-    Rectangle {
-        objectName: "selectionTint"
+    // The parts of a selection are built only while one exists: a list holds many rows.
+    Loader {
         anchors.fill: parent
-        visible: row.selecting && row.selected
-        color: Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.07)
+        active: row.selecting && row.selected
+        sourceComponent: Rectangle {
+            objectName: "selectionTint"
+            color: Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.07)
+        }
     }
     Item {
         id: checkColumn
@@ -27,17 +30,20 @@ Item {
         opacity: row.selecting ? 1 : 0
         Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 200 } }
-        Rectangle {
-            objectName: "selectionCheck"
-            visible: row.selectable
+        // Kept while the column fades out.
+        Loader {
             anchors.centerIn: parent
-            width: 20
-            height: 20
-            radius: 10
-            color: row.selected ? Theme.primary : "white"
-            border.width: row.selected ? 0 : 2
-            border.color: "#94A3B8"
-            AppIcon { anchors.centerIn: parent; visible: row.selected; name: "check"; size: 14; color: "white" }
+            active: row.selectable && (row.selecting || checkColumn.opacity > 0)
+            sourceComponent: Rectangle {
+                objectName: "selectionCheck"
+                width: 20
+                height: 20
+                radius: 10
+                color: row.selected ? Theme.primary : "white"
+                border.width: row.selected ? 0 : 2
+                border.color: "#94A3B8"
+                AppIcon { anchors.centerIn: parent; visible: row.selected; name: "check"; size: 14; color: "white" }
+            }
         }
     }
     Item {
@@ -46,12 +52,14 @@ Item {
         width: row.width - checkColumn.width
         height: childrenRect.height
     }
-    MouseArea {
+    Loader {
         anchors.fill: parent
-        visible: row.selecting
-        cursorShape: row.selectable ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: (mouse) => {
-            if (row.selectable) row.toggleRequested((mouse.modifiers & Qt.ShiftModifier) !== 0)
+        active: row.selecting
+        sourceComponent: MouseArea {
+            cursorShape: row.selectable ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: (mouse) => {
+                if (row.selectable) row.toggleRequested((mouse.modifiers & Qt.ShiftModifier) !== 0)
+            }
         }
     }
 }

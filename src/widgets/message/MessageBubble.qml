@@ -95,6 +95,8 @@ Item {
         if (m.content !== "") return "text"
         return "none"
     }
+    // Places the row's parts now rather than before the next frame (a part was just built).
+    function layoutLine() { line.forceLayout() }
     function requestAttachment(m) { if (canOpenAttachment && firstAttachment) openAttachment(m) }
 
     implicitWidth: isSystem ? systemPill.implicitWidth + 48 : line.implicitWidth
@@ -142,7 +144,8 @@ Item {
             name: root.message ? root.message.senderName : ""
             imageUrl: root.message ? root.message.senderAvatarUrl : ""
             onClicked: if (root.canOpenSender && root.message) root.openSender(root.message.senderId)
-            HoverHandler { cursorShape: root.canOpenSender ? Qt.PointingHandCursor : Qt.ArrowCursor }
+            // Only where the avatar opens anything (the hover walk skips disabled handlers).
+            HoverHandler { enabled: root.canOpenSender; cursorShape: Qt.PointingHandCursor }
         }
 
         Item {
@@ -438,7 +441,8 @@ Item {
                            ? deliveryFooter : null
     }
 
-    HoverHandler { id: rowHover }
+    // Only for the picker of `showReactionPicker`.
+    HoverHandler { id: rowHover; enabled: root.showReactionPicker && !root.actions }
 
     // ------------------------------------------------------------------ components
     Component {

@@ -46,8 +46,11 @@ Item {
             }
             // Not the current row, which the list keeps out of view rather than pooling.
             tryVerify(() => list.itemAtIndex(2) !== null)
-            const picker = findChild(list.itemAtIndex(2), "hoverActions").children[1]
-            picker.show()
+            // The row's actions are built on the first hover or key that asks for them.
+            const row = list.itemAtIndex(2)
+            verify(!findChild(row, "hoverActions"))
+            row.openReactions()
+            const picker = findChild(row, "hoverActions").children[1]
             verify(picker.open)
             list.positionViewAtEnd()
             tryVerify(() => list.itemAtIndex(2) === null)

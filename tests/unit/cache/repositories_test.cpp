@@ -262,6 +262,34 @@ TEST_F(RepositoryTest, ConversationListChangesReadBackExactly) {
     EXPECT_EQ(readBack(), expected);
 }
 
+// A later start reads the cached list; its first save then writes only what changed (one chat
+// marked read among many), not the whole list again.
+TEST_F(RepositoryTest, AReadCacheTakesOnlyTheChangedRecordOnTheFirstSave) {
+    QList<ConversationDto> list;
+    for (int i = 0; i < 20; ++i) list << conversation(QStringLiteral("c%1").arg(i));
+    conversations->save(list);
+    await(conversations->flush());
+
+    ConversationRepository later(*api, *database, *session);
+    ASSERT_EQ(await(later.cached()).size(), list.size());
+    list[3].unreadCount = 7;
+    // Rows changed on the database's one connection since it opened.
+    const auto changes = [&] {
+        LocalDatabase::Handle db = await(database->current());
+        return await(db->run<qint64>([](SqlConnection& c) {
+            return c.query(QStringLiteral("select total_changes()")).first().first().toLongLong();
+        }));
+    };
+    const qint64 before = changes();
+    later.save(list);
+    await(later.flush());
+    EXPECT_EQ(changes() - before, 1);
+    QStringList unread;
+    for (const ConversationDto& c : await(later.cached())) unread << QString::number(c.unreadCount);
+    EXPECT_EQ(unread.at(3), QStringLiteral("7"));
+    EXPECT_EQ(unread.at(4), QStringLiteral("0"));
+}
+
 // A burst of hub messages is written as it comes, without waiting for the pause: the queue never
 // holds more than one batch of it.
 TEST_F(RepositoryTest, ABurstIsWrittenWithoutWaitingForThePause) {
