@@ -45,6 +45,7 @@ qt_add_qml_module(korvichat_ui
     app/spell_checker.h app/spell_checker.cpp
     app/spell_highlighter.h app/spell_highlighter.cpp
     app/photo_library.h app/photo_library.cpp
+    app/pdf_pages.h app/pdf_pages.cpp
 )
 # Uncompressed, so that the fonts are used in place (see ClientApp::loadFonts).
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
@@ -55,7 +56,7 @@ set_target_properties(korvichat_ui PROPERTIES AUTOUIC OFF)
 target_include_directories(korvichat_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 target_link_libraries(korvichat_ui PUBLIC chatcore Qt6::DBus Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2
-  Qt6::Svg Qt6::Concurrent Qt6::Multimedia Qt6::Positioning QCoro6::Qml)
+  Qt6::Svg Qt6::Concurrent Qt6::Pdf Qt6::Multimedia Qt6::Positioning QCoro6::Qml)
 # The composers' spell check (the system's Hunspell and its dictionaries).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Pdf
 import KorviChat
 
 // A document attachment: PDF pages in a continuous scroll, the start of a text file, or for
@@ -116,7 +115,7 @@ RoutePage {
         active: page.kind === Attachments.Pdf && file.status === AttachmentFile.Ready
         sourceComponent: Rectangle {
             color: "#E5E7EB"
-            PdfDocument {
+            PdfFile {
                 id: pdfDocument
                 source: file.localUrl
             }
@@ -137,23 +136,14 @@ RoutePage {
                     width: pdfView.width
                     height: pageImage.height
                     readonly property size pointSize: pdfDocument.pagePointSize(index)
-                    // Pages paint no paper of their own.
-                    Rectangle {
-                        anchors.fill: pageImage
-                        color: "white"
-                    }
-                    PdfPageImage {
+                    PdfPage {
                         id: pageImage
                         anchors.horizontalCenter: parent.horizontalCenter
-                        document: pdfDocument
-                        currentFrame: pageSlot.index
+                        file: pdfDocument
+                        page: pageSlot.index
                         width: Math.min(pdfView.width, 1000)
                         height: pageSlot.pointSize.width > 0
                                 ? width * pageSlot.pointSize.height / pageSlot.pointSize.width : width * 1.414
-                        sourceSize.width: width * Screen.devicePixelRatio
-                        fillMode: Image.PreserveAspectFit
-                        // The PDF engine is not safe to use from two threads at once.
-                        asynchronous: false
                         Accessible.role: Accessible.Graphic
                         Accessible.name: "Trang " + (pageSlot.index + 1)
                     }

@@ -181,7 +181,7 @@ TEST_F(AttachmentViewerUi, APdfShowsItsPagesAndATextFileItsStart) {
     }));
     ASSERT_TRUE(waitUntil([&] {
         QQuickItem* first = named(QString::fromUtf8("Trang 1"), find("pdfView"));
-        return first && first->property("status").toInt() == 1;  // Image.Ready
+        return first && first->property("rendered").toBool();
     }));
     ASSERT_TRUE(waitUntil([&] { return documentPageSettled(); }));
     shoot("viewer-pdf-page.png");
