@@ -3,6 +3,7 @@
 #include <QAudioInput>
 #include <QAudioSource>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ QCoro::Task<QString> VoiceRecorder::startRecording() {
     if (m_recorder->recorderState() == QMediaRecorder::RecordingState)
         ok = true;
     else
-        co_await qCoro(&settle, &QTimer::timeout);
+        co_await settle;
     if (!self) co_return denied;
     m_starting = false;
     if (!ok || m_recorder->error() != QMediaRecorder::NoError) {
@@ -150,7 +151,7 @@ QCoro::Task<QString> VoiceRecorder::finishFile() {
         settle.start(kSettleTimeoutMs);
         recorder->stop();
         if (recorder->recorderState() != QMediaRecorder::StoppedState)
-            co_await qCoro(&settle, &QTimer::timeout);
+            co_await settle;
     }
     co_return recorder ? recorder->actualLocation().toLocalFile() : QString();
 }

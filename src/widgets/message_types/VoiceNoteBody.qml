@@ -77,7 +77,7 @@ Item {
                 source: Attachments.urlOf(voice.attachment)
                 audioOutput: AudioOutput {}
                 loops: 1
-                onPositionChanged: voice._report(position)
+                onPositionChanged: voice._report(mediaPlayer.position)
                 onMediaStatusChanged: {
                     if (mediaStatus !== MediaPlayer.EndOfMedia) return
                     voice.completed = true
