@@ -104,10 +104,17 @@ TEST_F(VoiceUi, ANoteIsRecordedSentReceivedAndPlayedToItsEnd) {
     ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("Tin nhắn thoại quá ngắn")); }));
     ASSERT_TRUE(waitUntil([&] { return leftRecordings().isEmpty(); }));
 
-    QSignalSpy minhGot(&minh->hub(), &SignalRService::messageReceived);
+    // Cancelled and at once started again: the new recording is not undone by the end of the
+    // cancelled one, whose file goes.
     click(find("composerMic"));
+    ASSERT_TRUE(waitUntil([&] { return recorder()->property("recording").toBool(); }, 15000));
+    click(find("recordingCancel"));
+    click(find("composerMic"));
+
+    QSignalSpy minhGot(&minh->hub(), &SignalRService::messageReceived);
     ASSERT_TRUE(
         waitUntil([&] { return recorder()->property("elapsed").toLongLong() >= 1600; }, 15000));
+    EXPECT_EQ(leftRecordings().size(), 1);
     EXPECT_EQ(find("recordingTimer")->property("text").toString(), QStringLiteral("00:01"));
     click(find("recordingSend"));
 
