@@ -175,8 +175,8 @@ QCoro::Task<bool> ChatViewShared::sendVoice(QString path, std::chrono::milliseco
     std::exception_ptr failure;
     if (chat) {
         // The arguments are built before the wait: g++ 12 destroys temporaries of an
-        // expression holding co_await that it never built, which freed what the waveform's
-        // text pointed to and sent garbage with the note.
+        // expression holding co_await that it never built, which here sent the note with a
+        // garbled waveform and corrupted the heap.
         UploadSource source = UploadSource::fromFile(path);
         std::optional<VoiceNote> voice = VoiceNote{duration, waveform};
         QCoro::Task<bool> sending =
