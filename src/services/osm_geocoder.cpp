@@ -42,6 +42,8 @@ QCoro::Task<std::optional<QString>> OsmGeocoder::reverse(double latitude, double
     if (const qint64 wait = now.msecsTo(due); wait > 0) {
         QTimer timer;
         timer.setSingleShot(true);
+        // A coarse timer may end up to 5 % early, and the service takes one request a second.
+        timer.setTimerType(Qt::PreciseTimer);
         timer.start(int(wait));
         co_await timer;
         if (!self) co_return std::nullopt;
