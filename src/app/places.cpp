@@ -1,6 +1,6 @@
 #include "app/places.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDesktopServices>
 #include <QGeoCoordinate>
 #include <QGeoPositionInfoSource>
@@ -94,7 +94,9 @@ QCoro::QmlTask Places::currentPosition() {
             });
         end.start(kPositionTimeoutMs + 1000);
         source->requestUpdate(kPositionTimeoutMs);
-        co_await qCoro(&end, &QTimer::timeout);
+        // The timer's own awaiter: a wait on its private timeout signal would be handed a null
+        // argument.
+        co_await end;
         if (!self) co_return QVariant();
         co_return answer.isValid() ? answer : failed(kFailedText);
     }(this);

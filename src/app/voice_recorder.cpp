@@ -3,6 +3,7 @@
 #include <QAudioInput>
 #include <QAudioSource>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,13 @@ QCoro::Task<QString> VoiceRecorder::startRecording() {
 
     m_starting = true;
     QPointer self(this);
+    // The last recording's platform objects go first: a start while they finish would replace
+    // them mid-stop, and their finish would then tear down this recording.
+    while (m_finishing > 0) {
+        auto finished = qCoro(this, &VoiceRecorder::filesFinished);
+        co_await std::move(finished);
+        if (!self) co_return denied;
+    }
     m_session = std::make_unique<QMediaCaptureSession>();
     m_input = std::make_unique<QAudioInput>(device);
     m_recorder = std::make_unique<QMediaRecorder>();
@@ -104,7 +112,7 @@ QCoro::Task<QString> VoiceRecorder::startRecording() {
     if (m_recorder->recorderState() == QMediaRecorder::RecordingState)
         ok = true;
     else
-        co_await qCoro(&settle, &QTimer::timeout);
+        co_await settle;
     if (!self) co_return denied;
     m_starting = false;
     if (!ok || m_recorder->error() != QMediaRecorder::NoError) {
@@ -149,10 +157,13 @@ QCoro::Task<QString> VoiceRecorder::finishFile() {
         connect(recorder, &QMediaRecorder::errorOccurred, &settle, [&] { settle.start(0); });
         settle.start(kSettleTimeoutMs);
         recorder->stop();
-        if (recorder->recorderState() != QMediaRecorder::StoppedState)
-            co_await qCoro(&settle, &QTimer::timeout);
+        if (recorder->recorderState() != QMediaRecorder::StoppedState) co_await settle;
     }
     co_return recorder ? recorder->actualLocation().toLocalFile() : QString();
+}
+
+void VoiceRecorder::finishDone() {
+    if (--m_finishing == 0) emit filesFinished();
 }
 
 void VoiceRecorder::teardown() {
@@ -173,9 +184,11 @@ QCoro::Task<std::optional<VoiceRecorder::Clip>> VoiceRecorder::stopRecording() {
     stopSampling();
     const QList<double> samples = m_samples;
     emit recordingChanged();
+    ++m_finishing;
     const QString path = co_await finishFile();
     if (!self) co_return std::nullopt;
     teardown();
+    finishDone();
     if (durationMs < kMinimumMs || path.isEmpty() || !QFile::exists(path)) {
         if (!path.isEmpty()) QFile::remove(path);
         co_return std::nullopt;
@@ -205,10 +218,14 @@ void VoiceRecorder::cancel() {
     stopSampling();
     emit recordingChanged();
     // The file is complete only once the platform stopped; it is removed then.
+    ++m_finishing;
     [](QPointer<VoiceRecorder> self) -> QCoro::Task<void> {
-        const QString path = co_await self->finishFile();
+        QCoro::Task<QString> finishing = self->finishFile();
+        const QString path = co_await std::move(finishing);
         if (!path.isEmpty()) QFile::remove(path);
-        if (self) self->teardown();
+        if (!self) co_return;
+        self->teardown();
+        self->finishDone();
     }(this);
 }
 

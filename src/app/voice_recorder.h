@@ -70,6 +70,8 @@ Q_SIGNALS:
     void folderChanged();
     // A pending start has its answer.
     void startSettled();
+    // No finished recording is still being written.
+    void filesFinished();
 
 private:
     void sampleLevel();
@@ -77,6 +79,7 @@ private:
     // Stops the platform recorder and waits until its file is complete; gives its path.
     QCoro::Task<QString> finishFile();
     void teardown();
+    void finishDone();
 
     QString m_folder;
     std::unique_ptr<QMediaCaptureSession> m_session;
@@ -88,4 +91,6 @@ private:
     QElapsedTimer m_startedAt;
     QList<double> m_samples;
     bool m_starting = false;
+    // Recordings stopped or cancelled whose platform objects are still finishing the file.
+    int m_finishing = 0;
 };

@@ -227,9 +227,15 @@ QCoro::Task<bool> ChatViewShared::sendVoice(QString path, std::chrono::milliseco
     bool ok = false;
     std::exception_ptr failure;
     if (chat) {
+        // The arguments are built before the wait: g++ 12 destroys temporaries of an
+        // expression holding co_await that it never built, which here sent the note with a
+        // garbled waveform and corrupted the heap.
+        UploadSource source = UploadSource::fromFile(path);
+        std::optional<VoiceNote> voice = VoiceNote{duration, waveform};
+        QCoro::Task<bool> sending =
+            chat->sendFile(std::move(source), std::nullopt, std::move(voice));
         try {
-            ok = co_await chat->sendFile(UploadSource::fromFile(path), std::nullopt,
-                                         VoiceNote{duration, waveform});
+            ok = co_await std::move(sending);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -275,14 +275,17 @@ QCoro::Task<bool> ChatVM::createPoll(QString question, QStringList options, bool
 
 QCoro::Task<bool> ChatVM::sendLocation(LocationDto location) {
     if (!canSend() || !m_hub) co_return false;
-    const bool ok = co_await m_hub->sendMessage(SendMessageRequest::location(m_id, location));
+    // The request is built before the wait (g++ 12 mishandles temporaries beside co_await).
+    QCoro::Task<bool> sending = m_hub->sendMessage(SendMessageRequest::location(m_id, location));
+    const bool ok = co_await std::move(sending);
     co_return ok;
 }
 
 QCoro::Task<bool> ChatVM::sendContact(QString userId, QString displayName) {
     if (!canSend() || !m_hub) co_return false;
-    const bool ok =
-        co_await m_hub->sendMessage(SendMessageRequest::contact(m_id, displayName, userId));
+    QCoro::Task<bool> sending =
+        m_hub->sendMessage(SendMessageRequest::contact(m_id, displayName, userId));
+    const bool ok = co_await std::move(sending);
     co_return ok;
 }
 

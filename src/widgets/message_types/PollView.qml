@@ -65,13 +65,17 @@ Item {
             font.pointSize: 12 * 0.75
             wrapMode: Text.Wrap
         }
+        // One row per option position: a poll event replaces the records, not the rows, so the
+        // keyboard focus stays on the option just chosen and the rows never stand stacked
+        // unplaced for a frame (where one click would reach two of them).
         Repeater {
-            model: pollView.options
+            model: pollView.options.length
             delegate: Rectangle {
                 id: optionRow
-                required property var modelData
-                readonly property int votes: modelData.voterIds.length
-                readonly property bool mine: modelData.voterIds.indexOf(pollView.currentUserId) >= 0
+                required property int index
+                readonly property var option: pollView.options[index] || { id: "", text: "", voterIds: [] }
+                readonly property int votes: option.voterIds.length
+                readonly property bool mine: option.voterIds.indexOf(pollView.currentUserId) >= 0
                 readonly property real share: pollView.poll.voterCount > 0 ? votes / pollView.poll.voterCount : 0
                 objectName: "pollOption"
                 width: column.width
@@ -79,13 +83,13 @@ Item {
                 radius: 8
                 activeFocusOnTab: pollView.votable
                 Accessible.role: Accessible.CheckBox
-                Accessible.name: modelData.text + ", " + votes + " người chọn"
+                Accessible.name: option.text + ", " + votes + " người chọn"
                 Accessible.checkable: true
                 Accessible.checked: mine
                 Accessible.onPressAction: vote()
                 Accessible.onToggleAction: vote()
                 function vote() {
-                    if (pollView.votable) pollView.voteRequested(pollView.choiceAfterTap(modelData.id))
+                    if (pollView.votable) pollView.voteRequested(pollView.choiceAfterTap(option.id))
                 }
                 Keys.onPressed: (event) => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
@@ -109,7 +113,7 @@ Item {
                     anchors.right: count.left
                     anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    text: optionRow.modelData.text
+                    text: optionRow.option.text
                     color: Theme.text
                     font.bold: optionRow.mine
                     font.pointSize: 13.5 * 0.75

@@ -77,7 +77,7 @@ Item {
                 source: Attachments.urlOf(voice.attachment)
                 audioOutput: AudioOutput {}
                 loops: 1
-                onPositionChanged: voice._report(position)
+                onPositionChanged: voice._report(mediaPlayer.position)
                 onMediaStatusChanged: {
                     if (mediaStatus !== MediaPlayer.EndOfMedia) return
                     voice.completed = true
@@ -157,9 +157,14 @@ Item {
         }
         HoverHandler { id: playHover; cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: voice.toggle() }
-        ToolTip.visible: playHover.hovered
-        ToolTip.text: voice.playing ? "Tạm dừng" : "Phát"
-        ToolTip.delay: 500
+        // A tip of its own: the shared one keeps the words it opened with when playing starts
+        // under the pointer.
+        ToolTip {
+            objectName: "voicePlayTip"
+            visible: playHover.hovered
+            delay: 500
+            text: voice.playing ? "Tạm dừng" : "Phát"
+        }
     }
     Column {
         anchors.left: play.right

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include "app/client_app.h"
 
@@ -8,7 +8,9 @@ int main(int argc, char** argv) {
     // Offscreen unless a run asks for a display (the X clipboard runs).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ClientApp::prepareProcess();
-    QGuiApplication app(argc, argv);
+    // The application object the client's own start makes (QTest's input functions take it
+    // for one, too).
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -79,9 +79,7 @@ protected:
     }
 };
 
-// Off for now: about one run in two ends in a crash early in the dialog steps (not yet
-// explained); it passes otherwise. The poll rules are covered by the QML and hub tests.
-TEST_F(RichMessagesUi, DISABLED_APollIsCreatedVotedChangedClosedAndItsVotersShown) {
+TEST_F(RichMessagesUi, APollIsCreatedVotedChangedClosedAndItsVotersShown) {
     openAttachEntry(QStringLiteral("Bình chọn"));
     QQuickItem* question = shown("pollQuestion");
     ASSERT_TRUE(question);
@@ -165,7 +163,9 @@ TEST_F(RichMessagesUi, DISABLED_APollIsCreatedVotedChangedClosedAndItsVotersShow
     }));
     ASSERT_TRUE(waitUntil([&] { return newest().poll && newest().poll->isClosed; }));
     EXPECT_FALSE(named(QStringLiteral("Kết thúc bình chọn"), newestRow()));
-    EXPECT_FALSE(optionRow(QStringLiteral("Phở"), 0)->activeFocusOnTab());
+    QQuickItem* closedRow = optionRow(QStringLiteral("Phở"), 0);
+    ASSERT_TRUE(closedRow);
+    EXPECT_FALSE(closedRow->activeFocusOnTab());
 }
 
 TEST_F(RichMessagesUi, APlaceIsPickedOnDevserverTilesSentAndReceived) {

@@ -43,15 +43,30 @@ public:
              QStringLiteral("--use-pid-file=no"), QStringLiteral("-F"), script.fileName()});
         if (!process.waitForStarted()) return false;
         qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
-        return waitUntil([&] { return QFile::exists(socket); }, 10000);
+        if (!waitUntil([&] { return QFile::exists(socket); }, 10000)) return false;
+        // With only the tone playing, the null sink renders in blocks of two seconds, and a
+        // reader that joins after the last one left hears nothing until the block is over.
+        // Silence played with a short latency keeps it rendering in small steps.
+        QProcessEnvironment client = env;
+        client.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+        steady.setProcessEnvironment(client);
+        steady.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        steady.start(QStringLiteral("pacat"),
+                     {QStringLiteral("--playback"), QStringLiteral("--raw"),
+                      QStringLiteral("--latency-msec=20"), QStringLiteral("--device=tone"),
+                      QStringLiteral("/dev/zero")});
+        return steady.waitForStarted();
     }
     ~PrivatePulse() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
+        for (QProcess* p : {&steady, &process}) {
+            p->terminate();
+            if (!p->waitForFinished(5000)) p->kill();
+        }
     }
     // Module arguments are split at spaces: the path must have none.
     QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/korvi-pulse-XXXXXX")};
     QProcess process;
+    QProcess steady;
 };
 
 class VoiceUi : public OpenChatUi {
@@ -63,7 +78,10 @@ protected:
         }
         OpenChatUi::SetUp();
         if (HasFatalFailure()) return;
-        recordings = QDir(recorder()->property("folder").toString());
+        // Recordings of this run only, not the machine's temporary folder shared by every run.
+        ASSERT_TRUE(recordingsFolder.isValid());
+        recorder()->setProperty("folder", recordingsFolder.path());
+        recordings = QDir(recordingsFolder.path());
     }
     QStringList leftRecordings() const {
         return recordings.entryList({QStringLiteral("voice_*.m4a")}, QDir::Files);
@@ -71,13 +89,11 @@ protected:
     QObject* recorder() const { return find("composer")->property("recorder").value<QObject*>(); }
 
     PrivatePulse pulse;
+    QTemporaryDir recordingsFolder;
     QDir recordings;
 };
 
-// Off: with the other features of the client in place this fails (the waveform comes back empty,
-// playback never reaches its end) and once ended in a corrupted heap; the recorder's path needs
-// a look under the sanitizers before it runs again.
-TEST_F(VoiceUi, DISABLED_ANoteIsRecordedSentReceivedAndPlayedToItsEnd) {
+TEST_F(VoiceUi, ANoteIsRecordedSentReceivedAndPlayedToItsEnd) {
     if (!qEnvironmentVariableIsEmpty("KORVI_NO_MICROPHONE")) GTEST_SKIP() << "no audio server";
     ASSERT_TRUE(waitUntil([] { return !QMediaDevices::audioInputs().isEmpty(); }, 10000));
 
@@ -88,10 +104,17 @@ TEST_F(VoiceUi, DISABLED_ANoteIsRecordedSentReceivedAndPlayedToItsEnd) {
     ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("Tin nhắn thoại quá ngắn")); }));
     ASSERT_TRUE(waitUntil([&] { return leftRecordings().isEmpty(); }));
 
-    QSignalSpy minhGot(&minh->hub(), &SignalRService::messageReceived);
+    // Cancelled and at once started again: the new recording is not undone by the end of the
+    // cancelled one, whose file goes.
     click(find("composerMic"));
+    ASSERT_TRUE(waitUntil([&] { return recorder()->property("recording").toBool(); }, 15000));
+    click(find("recordingCancel"));
+    click(find("composerMic"));
+
+    QSignalSpy minhGot(&minh->hub(), &SignalRService::messageReceived);
     ASSERT_TRUE(
         waitUntil([&] { return recorder()->property("elapsed").toLongLong() >= 1600; }, 15000));
+    EXPECT_EQ(leftRecordings().size(), 1);
     EXPECT_EQ(find("recordingTimer")->property("text").toString(), QStringLiteral("00:01"));
     click(find("recordingSend"));
 

@@ -99,6 +99,33 @@ Item {
             compare(row.activeFocusOnTab, data.votable)
         }
 
+        // A vote by keys: the poll event that follows keeps the row, its focus and its place,
+        // and one click reaches one option only.
+        function test_aPollEventKeepsTheOptionRows() {
+            const v = createTemporaryObject(pollView, root, { poll: poll() })
+            const rowOf = (text) => Array.from(v.children[0].children).find(
+                (c) => c.objectName === "pollOption" && c.option.text === text)
+            const bun = rowOf("Bún")
+            compare(bun.Accessible.name, "Bún, 1 người chọn")
+            bun.forceActiveFocus()
+            const choices = []
+            v.voteRequested.connect((ids) => choices.push(ids))
+            keyClick(Qt.Key_Space)
+            compare(choices, [["b"]])
+            const voted = poll({ options: [{ id: "a", text: "Phở", voterIds: ["u2"] },
+                                           { id: "b", text: "Bún", voterIds: ["u3", "me"] },
+                                           { id: "c", text: "Cơm", voterIds: [] }] })
+            const y = bun.y
+            v.poll = voted
+            compare(rowOf("Bún"), bun)
+            verify(bun.activeFocus)
+            compare(bun.y, y)
+            compare(bun.Accessible.name, "Bún, 2 người chọn")
+            compare(bun.Accessible.checked, true)
+            mouseClick(bun)
+            compare(choices, [["b"], []])
+        }
+
         function test_votersByOptionWithLeavers() {
             const d = createTemporaryObject(votersDialog, root)
             const sections = d.sections(poll(), [{ userId: "me", displayName: "Lan", avatarUrl: "" },
