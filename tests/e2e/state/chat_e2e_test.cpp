@@ -322,8 +322,11 @@ TEST_F(ChatE2ETest, APollIsCreatedVotedChangedAndClosedAcrossTwoClients) {
     // Only its author closes it in a direct conversation.
     EXPECT_FALSE(await(chatB.closePoll(*pollIn(chatB))));
     const QString pollId = pollIn(chatA)->id;
-    for (const auto& m : server->state().store.messages(directId))
-        if (m.id == pollId) EXPECT_FALSE(m.poll->isClosed);
+    for (const auto& m : server->state().store.messages(directId)) {
+        if (m.id == pollId) {
+            EXPECT_FALSE(m.poll->isClosed);
+        }
+    }
     ASSERT_TRUE(await(chatA.closePoll(*pollIn(chatA))));
     ASSERT_TRUE(waitUntil([&] { return pollIn(chatB)->poll->isClosed; }));
     EXPECT_FALSE(await(chatB.votePoll(*pollIn(chatB), {options.at(0).id})));
