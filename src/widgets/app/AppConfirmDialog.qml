@@ -25,6 +25,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
     onClosed: answered(_result)
+    // The keys start on the confirm button, or on cancel when confirming destroys something.
+    onOpened: (danger ? cancelButton : okButton).forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         radius: 16
@@ -74,12 +76,18 @@ Popup {
                 text: dialog.cancelLabel
                 outlined: true
                 onClicked: dialog.cancel()
+                Keys.onReturnPressed: dialog.cancel()
+                Keys.onEnterPressed: dialog.cancel()
+                KeyNavigation.right: okButton
             }
             AppButton {
                 id: okButton
                 text: dialog.confirmLabel
                 fill: dialog.danger ? Theme.danger : Theme.primary
                 onClicked: dialog.confirm()
+                Keys.onReturnPressed: dialog.confirm()
+                Keys.onEnterPressed: dialog.confirm()
+                KeyNavigation.left: cancelButton
             }
         }
     }

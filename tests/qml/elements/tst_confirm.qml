@@ -27,15 +27,21 @@ Item {
                 { tag: "cancel button", act: "cancel", expected: false },
                 { tag: "escape", act: "escape", expected: false },
                 { tag: "tap outside", act: "outside", expected: false },
+                // The keys start on the safe answer of a dangerous question.
+                { tag: "return on a danger question", act: "return", expected: false },
+                { tag: "right then return on a danger question", act: "right return", expected: true },
+                { tag: "return on a plain question", act: "return", danger: false, expected: true },
             ]
         }
         function test_answers(data) {
-            const state = ask({ danger: true })
+            const state = ask({ danger: data.danger !== false })
             const dialog = dialogs.current
             const content = dialog.contentItem
             if (data.act === "ok") mouseClick(content.confirmButton)
             else if (data.act === "cancel") mouseClick(content.cancelButton)
             else if (data.act === "escape") keyClick(Qt.Key_Escape)
+            else if (data.act === "return") keyClick(Qt.Key_Return)
+            else if (data.act === "right return") { keyClick(Qt.Key_Right); keyClick(Qt.Key_Return) }
             else mouseClick(root, 10, 10)
             tryVerify(() => state.result !== undefined)
             compare(state.result, data.expected)
