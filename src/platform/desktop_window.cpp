@@ -142,7 +142,9 @@ bool DesktopWindow::closesToTray() const {
 }
 
 bool DesktopWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close && closesToTray()) {
+    // The event type first: a window being destroyed is no longer a QQuickWindow, and reading
+    // the pointer then casts it to one.
+    if (event->type() == QEvent::Close && watched == m_window && closesToTray()) {
         // The client keeps running, and its notifications keep coming, from the tray.
         event->ignore();
         if (m_saveTimer.isActive()) _saveBounds();

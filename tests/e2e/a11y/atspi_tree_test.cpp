@@ -1,5 +1,7 @@
 // The running client read over AT-SPI, as a screen reader on Linux reads it: the toolkit's
 // accessibility bridge on the X11 platform, a private session bus and its accessibility bus.
+#include <QApplication>
+
 #include "atspi_reader.h"
 #include "home_window_fixture.h"
 #include "viewmodels/chat_vm.h"
@@ -112,7 +114,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     ClientApp::prepareProcess();
-    QGuiApplication app(argc, argv);
+    // As the client makes it: its window and tray parts expect a widget application.
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -163,10 +163,12 @@ TEST_F(ConversationListE2E, ChangesMadeWhileAReloadTravelsAreNotUndoneByIt) {
     server->forceRoute(held);
     const int loads = server->requestCount(QStringLiteral("GET api/conversations"));
     bool loaded = false;
-    auto load = [&]() -> QCoro::Task<void> {
+    // Named: the coroutine reads its captures from the lambda, which must outlive it.
+    auto loadAndNote = [&]() -> QCoro::Task<void> {
         co_await a->list().loadConversations(true);
         loaded = true;
-    }();
+    };
+    auto load = loadAndNote();
     ASSERT_TRUE(waitUntil(
         [&] { return server->requestCount(QStringLiteral("GET api/conversations")) > loads; }));
 
