@@ -95,7 +95,10 @@ TEST_F(LargeUploadE2ETest, ResidentMemoryStaysWithinAFewChunksAboveIdle) {
     EXPECT_EQ(steps.last(), kLargeFile);
     // A chunk is read, framed and buffered by the socket (three copies at once); the allocator
     // may keep some of that a while. Eight chunks is 32 MB: a file or the chunks kept are far more.
+    // AddressSanitizer holds freed memory back on purpose, so there the figure says nothing.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(peak - idle, 8 * kChunk) << "idle " << idle << " peak " << peak;
+#endif
     std::cout << "resident idle " << idle / 1024 << " KiB, peak " << peak / 1024 << " KiB (+"
               << (peak - idle) / 1024 << " KiB)" << std::endl;
 }
