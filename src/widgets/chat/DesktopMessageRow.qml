@@ -30,11 +30,13 @@ Item {
     ListView.onPooled: if (bubble.actionsItem) bubble.actionsItem.closePicker()
 
     // The hover actions are built when the pointer first comes over the row (or the keys ask for
-    // its reactions): most rows of a list are never hovered.
+    // its reactions): most rows of a list are never hovered. Built after the event that brought
+    // the pointer: a press that arrives with the pointer (a touch, a quick click) would otherwise
+    // be lost to items made while it is delivered.
     property bool actionsWanted: false
     HoverHandler {
         id: slotHover
-        onHoveredChanged: if (hovered) slot.actionsWanted = true
+        onHoveredChanged: if (hovered) Qt.callLater(function() { slot.actionsWanted = true })
     }
     function openReactions() {
         if (!interactive) return

@@ -155,9 +155,6 @@ TEST_F(VoiceUi, ANoteIsRecordedSentReceivedAndPlayedToItsEnd) {
     // The sender's own bubble, playing.
     QQuickItem* play = below(newestRow(), "voicePlay");
     ASSERT_TRUE(play);
-    // The pointer comes over the row first, as it does for a mouse.
-    QTest::mouseMove(window, centreOf(play));
-    drainQueuedCalls();
     click(play);
     ASSERT_TRUE(
         waitUntil([&] { return play->parentItem()->property("shownMs").toDouble() > 500; }));

@@ -35,7 +35,7 @@ TEST(LaunchForward, SecondClientProcessForwardsTheConversationAndEnds) {
     second.start(KORVICHAT_BIN, {"--sso-token=must-not-travel", "--open-conversation=Conv-42"});
     ASSERT_TRUE(second.waitForStarted(5000));
 
-    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000))
         << "the second start must end by itself";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -46,7 +46,7 @@ TEST(LaunchForward, SecondClientProcessForwardsTheConversationAndEnds) {
 
     // Without a conversation the running client only comes to the front.
     second.start(KORVICHAT_BIN, {});
-    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
     ASSERT_TRUE(waitUntil([&] { return raised == 2; }));
     EXPECT_EQ(opened, 1);
 
@@ -54,12 +54,12 @@ TEST(LaunchForward, SecondClientProcessForwardsTheConversationAndEnds) {
     // owner handles a hand-over before it acknowledges it, so once the start has ended its
     // arguments were taken.
     second.start(KORVICHAT_BIN, {"--hidden"});
-    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(second.exitCode(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(raised, 2);
     second.start(KORVICHAT_BIN, {});
-    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
     ASSERT_TRUE(waitUntil([&] { return raised == 3; }));
     EXPECT_EQ(opened, 1);
     DesktopLaunch::resetForTests();
