@@ -22,7 +22,9 @@ TEST_F(CacheE2E, ServerPagesAndListAreServedFromTheCacheAfterwards) {
     LocalDatabase database(*session, secure, dir.path());
     MessageRepository messages(*api, database, *session, hub.get());
     ConversationRepository conversations(*api, database, *session);
-    conversations.setWriteDelayMs(10);
+    // Written by the flush below, never by its timer first: the check between them holds on any
+    // machine.
+    conversations.setWriteDelayMs(600000);
 
     const QList<ConversationDto> list = await(conversations.fetch());
     ASSERT_FALSE(list.isEmpty());
