@@ -24,8 +24,8 @@
 #include "viewmodels/online_users_vm.h"
 #include "viewmodels/outbox_vm.h"
 #include "viewmodels/pending_share_vm.h"
-#include "viewmodels/quiet_hours_vm.h"
 #include "viewmodels/proxy_login_vm.h"
+#include "viewmodels/quiet_hours_vm.h"
 #include "viewmodels/update_vm.h"
 
 class QQmlEngine;

@@ -30,19 +30,24 @@ struct SpellChecker::Loaded {
 };
 
 SpellChecker::SpellChecker(QStringList dictionaryFolders, QString userFolder, QObject* parent)
-    : QObject(parent), m_user(std::move(userFolder)) {
+    : QObject(parent), m_folders(std::move(dictionaryFolders)), m_user(std::move(userFolder)) {
     g_instance = this;
     connect(&m_user, &UserDictionary::changed, this, [this] {
         m_known.clear();
         Q_EMIT wordsChanged();
     });
+}
+
+void SpellChecker::load() {
+    if (m_loadStarted) return;
+    m_loadStarted = true;
     auto* watcher = new QFutureWatcher<std::shared_ptr<Loaded>>(this);
     connect(watcher, &QFutureWatcher<std::shared_ptr<Loaded>>::finished, this, [this, watcher] {
         watcher->deleteLater();
         takeLoaded(watcher->result());
     });
     // The English dictionary takes a moment to read: never on the screen's thread.
-    watcher->setFuture(QtConcurrent::run([folders = std::move(dictionaryFolders)] {
+    watcher->setFuture(QtConcurrent::run([folders = std::move(m_folders)] {
         auto loaded = std::make_shared<Loaded>();
         loaded->vi = open(folders, QStringLiteral("vi_VN"));
         if (loaded->vi) loaded->en = open(folders, QStringLiteral("en_US"));
@@ -171,6 +176,7 @@ bool SpellChecker::addWord(const QString& word) {
 }
 
 void SpellChecker::waitUntilLoaded() {
+    load();
     if (m_state != State::Loading) return;
     QEventLoop loop;
     connect(this, &SpellChecker::stateChanged, &loop, &QEventLoop::quit);

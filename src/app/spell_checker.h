@@ -11,8 +11,9 @@
 class Hunspell;
 
 // The composers' spell check: Vietnamese from the system's Hunspell dictionary, English as the
-// second language, and the user's own words. The dictionaries are read in the background at
-// start; until then, and when the Vietnamese one is missing, every word counts as correct.
+// second language, and the user's own words. The dictionaries are read in the background when a
+// field first checks; until then, and when the Vietnamese one is missing, every word counts as
+// correct.
 class SpellChecker : public QObject {
     Q_OBJECT
 
@@ -38,6 +39,9 @@ public:
     // The system's folders, or KORVI_HUNSPELL_DIR alone when it is set.
     static QStringList systemFolders();
 
+    // Reads the dictionaries on a worker, once: the first field that checks asks for them, so
+    // the start of the client does not share its cores with them.
+    void load();
     State state() const { return m_state; }
     bool isCorrect(const QString& word) const;
     // Vietnamese first, then English for a word of plain Latin letters.
@@ -60,6 +64,8 @@ private:
     static bool spell(const Dictionary& d, const QString& word);
     static QStringList suggest(const Dictionary& d, const QString& word);
 
+    QStringList m_folders;
+    bool m_loadStarted = false;
     State m_state = State::Loading;
     std::unique_ptr<Dictionary> m_vi;
     std::unique_ptr<Dictionary> m_en;

@@ -38,6 +38,7 @@ private:
 
 SpellHighlighter::SpellHighlighter(QObject* parent) : QObject(parent) {
     if (SpellChecker* checker = SpellChecker::instance()) {
+        checker->load();
         connect(checker, &SpellChecker::wordsChanged, this, [this] {
             if (m_highlighter) m_highlighter->rehighlight();
         });

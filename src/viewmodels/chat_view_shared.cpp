@@ -164,6 +164,16 @@ QCoro::Task<bool> ChatViewShared::sendGroups(QList<QList<UploadSource>> groups) 
     co_return true;
 }
 
+namespace {
+
+QList<UploadSource> sourcesOf(const QStringList& paths) {
+    QList<UploadSource> files;
+    for (const QString& path : paths) files.append(UploadSource::fromFile(path));
+    return files;
+}
+
+}  // namespace
+
 QCoro::Task<bool> ChatViewShared::sendMedia(QList<UploadSource> files) {
     QList<QList<UploadSource>> slices;
     for (qsizetype i = 0; i < files.size(); i += kMediaSliceSize)
@@ -173,9 +183,7 @@ QCoro::Task<bool> ChatViewShared::sendMedia(QList<UploadSource> files) {
 }
 
 QCoro::QmlTask ChatViewShared::sendMediaPaths(const QStringList& paths) {
-    QList<UploadSource> files;
-    for (const QString& path : paths) files.append(UploadSource::fromFile(path));
-    return sendMedia(std::move(files));
+    return sendMedia(sourcesOf(paths));
 }
 
 QCoro::Task<bool> ChatViewShared::sendFiles(QList<UploadSource> files) {
@@ -186,9 +194,7 @@ QCoro::Task<bool> ChatViewShared::sendFiles(QList<UploadSource> files) {
 }
 
 QCoro::QmlTask ChatViewShared::sendFilePaths(const QStringList& paths) {
-    QList<UploadSource> files;
-    for (const QString& path : paths) files.append(UploadSource::fromFile(path));
-    return sendFiles(std::move(files));
+    return sendFiles(sourcesOf(paths));
 }
 
 QCoro::QmlTask ChatViewShared::sendDraftFrom(const QString& fieldText) {

@@ -56,16 +56,6 @@ protected:
         HomeUi::TearDown();
         qunsetenv("KORVI_PICTURES_DIR");
     }
-
-    static QQuickItem* below(QQuickItem* under, const char* name) {
-        QList<QQuickItem*> items{under};
-        while (!items.isEmpty()) {
-            QQuickItem* item = items.takeLast();
-            if (item && item->objectName() == QLatin1String(name)) return item;
-            if (item) items.append(item->childItems());
-        }
-        return nullptr;
-    }
     QString route() const { return window->property("currentRoute").toString(); }
     ChatVM* chat() const { return client->context()->viewModels()->find<ChatVM>(conversationId); }
     QQuickItem* page() const { return find("chatPage"); }
@@ -81,15 +71,6 @@ protected:
         return !m.id.startsWith(QStringLiteral("local-")) && !m.sendStatus && matches(m);
     }
     QString panel() const { return page()->property("inputPanel").toString(); }
-    // Key presses carrying each character, as a keyboard sends them.
-    void typeText(const QString& text) {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QGuiApplication::sendEvent(window, &press);
-            QGuiApplication::sendEvent(window, &release);
-        }
-    }
     void key(int k) { QTest::keyClick(window, static_cast<Qt::Key>(k)); }
 
     QTemporaryDir pictures;

@@ -60,17 +60,6 @@ protected:
         input()->forceActiveFocus();
         typeText(text);
     }
-    // Key presses carrying each character, as a keyboard with any layout sends them.
-    void typeText(const QString& text) {
-        for (const QChar c : text) {
-            const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
-                                                                      : int(Qt::Key_unknown);
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-            QGuiApplication::sendEvent(window, &press);
-            QGuiApplication::sendEvent(window, &release);
-        }
-    }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(window, key, modifiers);
     }

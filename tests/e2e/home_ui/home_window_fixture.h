@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -132,6 +133,27 @@ protected:
             queue.append(item->childItems());
         }
         return nullptr;
+    }
+    // The item named so (objectName) below `under`, shown or not.
+    static QQuickItem* below(QQuickItem* under, const char* name) {
+        QList<QQuickItem*> items{under};
+        while (!items.isEmpty()) {
+            QQuickItem* item = items.takeLast();
+            if (item && item->objectName() == QLatin1String(name)) return item;
+            if (item) items.append(item->childItems());
+        }
+        return nullptr;
+    }
+    // Key presses carrying each character, as a keyboard with any layout sends them.
+    void typeText(const QString& text) {
+        for (const QChar c : text) {
+            const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
+                                                                      : int(Qt::Key_unknown);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(window, &press);
+            QGuiApplication::sendEvent(window, &release);
+        }
     }
     QPoint centreOf(QQuickItem* item) const {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

@@ -37,16 +37,6 @@ protected:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(window, key, modifiers);
     }
-    void typeText(const QString& text) {
-        for (const QChar c : text) {
-            const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
-                                                                      : int(Qt::Key_unknown);
-            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-            QGuiApplication::sendEvent(window, &down);
-            QGuiApplication::sendEvent(window, &up);
-        }
-    }
     // The pane shows `id` and its composer holds the keys.
     bool openOn(const QString& id) {
         return waitUntil([&] {

@@ -24,17 +24,6 @@ protected:
                    !chat->state().messages.isEmpty();
         }));
     }
-    // Key presses carrying each character, as a keyboard with any layout sends them.
-    void typeText(const QString& text) {
-        for (const QChar c : text) {
-            const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
-                                                                      : int(Qt::Key_unknown);
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-            QGuiApplication::sendEvent(window, &press);
-            QGuiApplication::sendEvent(window, &release);
-        }
-    }
     void typeQuery(const QString& text) {
         QQuickItem* field = named(QStringLiteral("Tìm tin nhắn"));
         ASSERT_TRUE(field);

@@ -30,16 +30,6 @@ protected:
         QQuickItem* row = newestRow();
         return row ? row->property("message").value<MessageDto>() : MessageDto{};
     }
-    // The item named so (objectName) below `under`, shown or not.
-    static QQuickItem* below(QQuickItem* under, const char* name) {
-        QList<QQuickItem*> items{under};
-        while (!items.isEmpty()) {
-            QQuickItem* item = items.takeLast();
-            if (item && item->objectName() == QLatin1String(name)) return item;
-            if (item) items.append(item->childItems());
-        }
-        return nullptr;
-    }
 
     QString conversationId;
 };
