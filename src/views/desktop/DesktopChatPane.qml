@@ -215,7 +215,10 @@ Rectangle {
         setText: function(value) { composer.setText(value) }
     }
 
-    Component.onCompleted: Qt.callLater(composer.focusInput)
+    // Focus goes to the composer once the pane is in the window. A Timer, not Qt.callLater: the
+    // pane's Loader ends its context before the pane is deleted, and a call queued by then would
+    // run in that ended context.
+    Timer { running: true; interval: 0; onTriggered: composer.focusInput() }
     Component.onDestruction: closing = true
 
     Shortcut {

@@ -45,6 +45,34 @@ Popup {
             Accessible.role: Accessible.ProgressBar
             Accessible.name: percent.text
             background: Rectangle { radius: 4; color: "#E2E8F0"; implicitHeight: 8 }
+            // Drawn here: the style's own bar loses its moving blocks' nodes when it turns
+            // from waiting to measured.
+            contentItem: Item {
+                implicitHeight: 8
+                clip: true
+                Rectangle {
+                    visible: !bar.indeterminate
+                    width: bar.visualPosition * parent.width
+                    height: parent.height
+                    radius: 4
+                    color: Theme.primary
+                }
+                Rectangle {
+                    id: runner
+                    visible: bar.indeterminate
+                    width: parent.width / 4
+                    height: parent.height
+                    radius: 4
+                    color: Theme.primary
+                    NumberAnimation on x {
+                        from: -runner.width
+                        to: runner.parent.width
+                        duration: 1200
+                        loops: Animation.Infinite
+                        running: bar.indeterminate && bar.visible
+                    }
+                }
+            }
         }
         Text {
             id: percent
