@@ -67,7 +67,7 @@ Page {
                 return
             }
             if (page.openCallback) page.openCallback(conversation)
-            else NavigatorKey.pushNamed("/chat", { conversation: conversation })
+            else if (NavigatorKey.navigator) NavigatorKey.navigator.pushNamed("/chat", { conversation: conversation })
         })
     }
 

@@ -74,7 +74,7 @@ Page {
     function open(conversation) {
         vm.markRead(conversation.id)
         if (openCallback) openCallback(conversation)
-        else NavigatorKey.pushNamed("/chat", { conversation: conversation })
+        else if (NavigatorKey.navigator) NavigatorKey.navigator.pushNamed("/chat", { conversation: conversation })
     }
     function togglePin(conversation) {
         const id = conversation.id
