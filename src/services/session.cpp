@@ -117,8 +117,10 @@ QCoro::Task<bool> AppSession::restore() {
         m_preferences.remove(kAccessToken);
         m_preferences.remove(kRefreshToken);
     }
-    const QString access = (co_await m_secure.read(kAccessToken)).value_or(QString());
-    const QString refresh = (co_await m_secure.read(kRefreshToken)).value_or(QString());
+    const std::optional<QString> accessRead = co_await m_secure.read(kAccessToken);
+    const QString access = accessRead.value_or(QString());
+    const std::optional<QString> refreshRead = co_await m_secure.read(kRefreshToken);
+    const QString refresh = refreshRead.value_or(QString());
     if (!self) co_return false;
     m_accessToken = m_persistedAccessToken = access;
     m_refreshToken = m_persistedRefreshToken = refresh;
@@ -144,7 +146,8 @@ QCoro::Task<void> AppSession::clear() {
     m_persistedRefreshToken.clear();
     setIdentity({}, {}, {});
     if (m_cacheDeleter && !userId.isEmpty()) co_await m_cacheDeleter(userId);
-    const QString stored = (co_await m_secure.read(kRefreshToken)).value_or(QString());
+    const std::optional<QString> storedRead = co_await m_secure.read(kRefreshToken);
+    const QString stored = storedRead.value_or(QString());
     if (!self) co_return;
     // Another instance stored a newer session: it stays.
     if (!stored.isEmpty() && stored != persistedRefresh) co_return;
@@ -158,9 +161,11 @@ QCoro::Task<void> AppSession::clear() {
 
 QCoro::Task<bool> AppSession::reloadTokensSavedByOtherTab() {
     QPointer<AppSession> self(this);
-    const QString storedRefresh = (co_await m_secure.read(kRefreshToken)).value_or(QString());
+    const std::optional<QString> storedRefreshRead = co_await m_secure.read(kRefreshToken);
+    const QString storedRefresh = storedRefreshRead.value_or(QString());
     if (!self || storedRefresh.isEmpty() || storedRefresh == m_refreshToken) co_return false;
-    const QString storedAccess = (co_await m_secure.read(kAccessToken)).value_or(QString());
+    const std::optional<QString> storedAccessRead = co_await m_secure.read(kAccessToken);
+    const QString storedAccess = storedAccessRead.value_or(QString());
     if (!self) co_return false;
     const auto mine = usernameOf(m_accessToken);
     const auto theirs = usernameOf(storedAccess);

@@ -114,7 +114,8 @@ QCoro::Task<bool> CurrentUserVM::removeAvatar() {
     if (!failed) {
         evict(m_state.avatarUrl);
         try {
-            co_await storeInSession(QString());
+            const QString none;
+            co_await storeInSession(none);
         } catch (const std::exception&) {
             failed = true;
         }

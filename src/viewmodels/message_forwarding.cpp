@@ -9,7 +9,8 @@ namespace {
 
 QCoro::Task<bool> sendNote(SignalRService& hub, QString targetId, QString note) {
     if (note.isEmpty()) co_return true;
-    const bool ok = co_await hub.sendMessage(SendMessageRequest::text(targetId, note));
+    const SendMessageRequest request = SendMessageRequest::text(targetId, note);
+    const bool ok = co_await hub.sendMessage(request);
     co_return ok;
 }
 
@@ -31,10 +32,12 @@ QCoro::Task<bool> forwardMessage(SignalRService& hub, MessageDto message, QStrin
         co_return ok;
     }
     bool ok = false;
-    if (message.attachments.isEmpty())
-        ok = co_await hub.sendMessage(resent(message, targetId));
-    else
+    if (message.attachments.isEmpty()) {
+        const SendMessageRequest request = resent(message, targetId);
+        ok = co_await hub.sendMessage(request);
+    } else {
         ok = co_await hub.notifyFileUploaded(targetId, message.attachments.first());
+    }
     if (!ok) co_return false;
     const bool noted = co_await sendNote(hub, targetId, note);
     co_return noted;
@@ -61,7 +64,8 @@ QCoro::Task<bool> forwardLibraryItems(SignalRService& hub, QList<LibraryItem> it
         bool ok = false;
         if (item.url) {
             anyLink = true;
-            ok = co_await hub.sendMessage(SendMessageRequest::text(targetId, *item.url));
+            const SendMessageRequest request = SendMessageRequest::text(targetId, *item.url);
+            ok = co_await hub.sendMessage(request);
         } else if (const auto attachment = item.message.attachment()) {
             ok = co_await hub.notifyFileUploaded(targetId, *attachment, caption);
         }

@@ -167,7 +167,8 @@ QCoro::Task<qint64> StorageVM::emptyTrash() {
 }
 
 QCoro::Task<bool> StorageVM::sendText(QString conversationId, QString text) {
-    const bool ok = co_await m_hub.sendMessage(SendMessageRequest::text(conversationId, text));
+    const SendMessageRequest request = SendMessageRequest::text(conversationId, text);
+    const bool ok = co_await m_hub.sendMessage(request);
     co_return ok;
 }
 
