@@ -77,6 +77,7 @@ Rectangle {
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.isLocked
+                    visible: active
                     sourceComponent: AppIcon { name: "lock"; size: 14; color: Theme.textSecondary }
                 }
                 Text {
@@ -92,6 +93,7 @@ Rectangle {
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.muted
+                    visible: active
                     sourceComponent: AppIcon { name: "notifications_off"; size: 14; color: Theme.textSecondary }
                 }
             }
@@ -139,6 +141,7 @@ Rectangle {
                     id: draftPrefix
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.draft !== ""
+                    visible: active
                     sourceComponent: Text {
                         text: "Nháp: "
                         font.bold: true
@@ -148,7 +151,8 @@ Rectangle {
                     }
                 }
                 Text {
-                    anchors.left: draftPrefix.right
+                    // A Loader keeps its last size once inactive.
+                    anchors.left: draftPrefix.active ? draftPrefix.right : parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.draft !== "" ? row.draft.replace(/\r?\n/g, " ")
@@ -168,11 +172,13 @@ Rectangle {
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.isPinned
+                    visible: active
                     sourceComponent: AppIcon { name: "pin"; size: 14; color: Theme.textSecondary }
                 }
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.unreadCount > 0
+                    visible: active
                     sourceComponent: Rectangle {
                         height: Math.max(18, badge.implicitHeight + 2)
                         width: Math.max(height, badge.implicitWidth + 10)

@@ -210,6 +210,7 @@ Item {
                     // Deleted tombstone.
                     Loader {
                         active: root.isDeleted
+                        visible: active
                         sourceComponent: Row {
                             objectName: "deletedMark"
                             spacing: 6
@@ -226,6 +227,7 @@ Item {
 
                     Loader {
                         active: root.hasReply
+                        visible: active
                         x: root.textInset
                         sourceComponent: ReplyQuoteBox {
                             objectName: "replyQuote"
@@ -262,6 +264,7 @@ Item {
                         active: !root.isDeleted && root.showMediaNames
                                 && (root.bodyKind === "picture" || root.bodyKind === "video")
                                 && !!root.firstAttachment
+                        visible: active
                         x: root.textInset
                         sourceComponent: Row {
                             objectName: "mediaName"
@@ -287,6 +290,7 @@ Item {
 
                     Loader {
                         active: !root.isDeleted && root.hasCaption
+                        visible: active
                         x: root.textInset
                         sourceComponent: HighlightText {
                             objectName: "caption"
@@ -300,6 +304,7 @@ Item {
 
                     Loader {
                         active: !root.isDeleted && root.bodyKind === "location"
+                        visible: active
                         x: root.textInset
                         sourceComponent: AppButton {
                             objectName: "mapsButton"
@@ -315,6 +320,7 @@ Item {
                     Loader {
                         active: !root.isDeleted && root.contactBubble && root.canOpenContact
                                 && root.message.contactCard.userId !== root.currentUserId
+                        visible: active
                         x: 12
                         sourceComponent: AppButton {
                             objectName: "messageContactButton"
@@ -338,6 +344,7 @@ Item {
                                                            && !root.isDeleted && root.canShowDetails
                         Loader {
                             active: root.pinned && !root.isDeleted
+                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
                             sourceComponent: AppIcon { name: "push_pin"; size: 12; color: Theme.textSecondary }
                         }

@@ -191,6 +191,28 @@ Item {
             if (data.label) compare(findChild(b, "deliveryLabel").text, data.label)
         }
 
+        // A bubble that changes message or marks (an edit, a delete, a row reused for another
+        // message) looks as one made for where it ends: parts that went leave no room behind.
+        function test_changedBubbleMatchesAFreshOne_data() {
+            const longText = "Em gửi lại bản kế hoạch tuần này, anh chị xem giúp em phần số liệu ở trang 3 nhé."
+            const reply = { replyToMessageId: "m0", replyToSenderName: "Lan Trần", replyToContent: longText }
+            return [
+                { tag: "reply to plain", from: Object.assign({ content: "👍" }, reply), to: { content: "👍" } },
+                { tag: "text deleted", from: { content: longText }, to: { content: "…", isDeleted: true } },
+                { tag: "caption gone", from: { type: 2, attachments: [pdf], payload: JSON.stringify({ caption: longText }) }, to: { content: "Ok" } },
+                { tag: "location to text", from: { type: 5, payload: JSON.stringify({ latitude: 10.7, longitude: 106.7 }) }, to: { content: "Ok" } },
+                { tag: "contact to text", from: { type: 4, payload: JSON.stringify({ userId: "u9", displayName: "Hà" }) }, to: { content: "Ok" } },
+            ]
+        }
+        function test_changedBubbleMatchesAFreshOne(data) {
+            const fresh = make(msg(data.to), { canOpenContact: true })
+            const changed = make(msg(data.from), { canOpenContact: true })
+            waitForRendering(changed)
+            changed.message = msg(data.to)
+            tryCompare(changed, "implicitHeight", fresh.implicitHeight)
+            compare(changed.implicitWidth, fresh.implicitWidth)
+        }
+
         SignalSpy { id: retrySpy; signalName: "retryRequested" }
         SignalSpy { id: discardSpy; signalName: "discardRequested" }
         function test_failedOffersRetryAndDiscard() {
