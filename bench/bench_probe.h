@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -43,6 +44,10 @@ inline void say(const char* event, qint64 value) {
     if (qstrncmp(event, "rss", 3) == 0) keepMemoryMap(event);
     std::printf("KORVI_BENCH %s %lld\n", event, static_cast<long long>(value));
     std::fflush(stdout);
+    // Profiling: KORVI_BENCH_EXIT_AT=<event> ends the process at once after that event, without
+    // destructors, so that a heap profiler's "leaked" list is what was alive at that point.
+    const QByteArray exitAt = qgetenv("KORVI_BENCH_EXIT_AT");
+    if (!exitAt.isEmpty() && qstrcmp(exitAt.constData(), event) == 0) _exit(0);
 }
 
 // Under callgrind, ends one part of the profile: what ran since the last mark goes to its own
