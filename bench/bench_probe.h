@@ -1,10 +1,11 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
