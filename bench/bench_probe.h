@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <cstdio>
@@ -43,6 +45,10 @@ inline void say(const char* event, qint64 value) {
     if (qstrncmp(event, "rss", 3) == 0) keepMemoryMap(event);
     std::printf("KORVI_BENCH %s %lld\n", event, static_cast<long long>(value));
     std::fflush(stdout);
+    // Profiling: KORVI_BENCH_EXIT_AT=<event> ends the process at once after that event, without
+    // destructors, so that a heap profiler's "leaked" list is what was alive at that point.
+    const QByteArray exitAt = qgetenv("KORVI_BENCH_EXIT_AT");
+    if (!exitAt.isEmpty() && qstrcmp(exitAt.constData(), event) == 0) _exit(0);
 }
 
 // Under callgrind, ends one part of the profile: what ran since the last mark goes to its own

@@ -48,6 +48,11 @@ void ClientApp::prepareProcess() {
     // Recording and playback run on GStreamer: Qt's other backend here ends the process when
     // the machine has no audio device.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // The scene graph sizes its shared texture for small pictures from the window (2048x1024 for
+    // a 1280x800 window, 16 MB at full HD), and a software renderer keeps all of it in the
+    // process. Icons and avatars fit in a quarter megapixel; larger pictures get their own.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH")) qputenv("QSG_ATLAS_WIDTH", "512");
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) qputenv("QSG_ATLAS_HEIGHT", "512");
 }
 
 void ClientApp::loadFonts() {

@@ -15,6 +15,10 @@
 #include <QRecursiveMutex>
 #include <QtConcurrent/QtConcurrentRun>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/app_context.h"
 #include "services/proxy_choice.h"
 #include "services/tls_trust.h"
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int kMemoryBudgetKb = 96 * 1024;
 constexpr qint64 kDiskBudgetBytes = 256LL * 1024 * 1024;
+constexpr int kReleaseAfterMs = 300;
 
 struct Decoded {
     QImage image;
@@ -117,6 +122,11 @@ NetworkImageCache::NetworkImageCache(QUrl baseUrl, QString diskFolder,
     m_network->setCache(m_disk);
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     ProxyChoice::use(m_network);
+    m_release.setSingleShot(true);
+    m_release.setInterval(kReleaseAfterMs);
+#ifdef __GLIBC__
+    connect(&m_release, &QTimer::timeout, this, [] { malloc_trim(0); });
+#endif
 }
 
 void NetworkImageCache::setExtraAuthorities(const QList<QSslCertificate>& authorities) {
@@ -317,6 +327,7 @@ void NetworkImageCache::finish(const QUrl& url, QSize size, const QByteArray& by
     }).then(this, [this, url, size](const Decoded& decoded) {
         if (decoded.image.isNull()) m_disk->remove(url);  // bytes that are no picture are not kept
         deliver(url, size, decoded.image, decoded.error);
+        m_release.start();
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QQuickAsyncImageProvider>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -84,6 +85,9 @@ private:
     QPointer<ProxyAuth> m_proxyAuth;
     QNetworkDiskCache* m_disk;
     QCache<QString, QImage> m_memory;
+    // Decoding leaves the full-size pictures' memory free but held by the allocator: once a
+    // burst of pictures is done, it goes back to the system.
+    QTimer m_release;
     // Callers waiting for one address at one size share its download.
     QHash<QString, QList<Done>> m_waiting;
     int m_fetches = 0;

@@ -12,8 +12,8 @@ class Hunspell;
 
 // The composers' spell check: Vietnamese from the system's Hunspell dictionary, English as the
 // second language, and the user's own words. The dictionaries are read in the background when a
-// field first checks; until then, and when the Vietnamese one is missing, every word counts as
-// correct.
+// field first holds text or opens its menu; until then, and when the Vietnamese one
+// is missing, every word counts as correct.
 class SpellChecker : public QObject {
     Q_OBJECT
 
@@ -39,8 +39,9 @@ public:
     // The system's folders, or KORVI_HUNSPELL_DIR alone when it is set.
     static QStringList systemFolders();
 
-    // Reads the dictionaries on a worker, once: the first field that checks asks for them, so
-    // the start of the client does not share its cores with them.
+    // Reads the dictionaries on a worker, once: the first field in use asks for them, so the
+    // start of the client does not share its cores with them, and a chat only read never
+    // holds them.
     void load();
     State state() const { return m_state; }
     bool isCorrect(const QString& word) const;
@@ -48,8 +49,9 @@ public:
     QStringList suggestions(const QString& word) const;
     bool addWord(const QString& word);
     UserDictionary& userDictionary() { return m_user; }
-    // For tests: waits for the dictionaries.
+    // For tests: waits for the dictionaries; whether anything asked for them yet.
     void waitUntilLoaded();
+    bool loadStarted() const { return m_loadStarted; }
 
 Q_SIGNALS:
     // The dictionaries were read or the user's words changed: marks must be checked again.

@@ -38,7 +38,6 @@ private:
 
 SpellHighlighter::SpellHighlighter(QObject* parent) : QObject(parent) {
     if (SpellChecker* checker = SpellChecker::instance()) {
-        checker->load();
         connect(checker, &SpellChecker::wordsChanged, this, [this] {
             if (m_highlighter) m_highlighter->rehighlight();
         });
@@ -59,8 +58,24 @@ void SpellHighlighter::setDocument(QQuickTextDocument* document) {
 
 void SpellHighlighter::attach() {
     delete m_highlighter;
+    disconnect(m_textWatch);
     QTextDocument* doc = m_document ? m_document->textDocument() : nullptr;
-    if (doc) m_highlighter = new SpellBlockHighlighter(doc);
+    if (!doc) return;
+    m_highlighter = new SpellBlockHighlighter(doc);
+    // The dictionaries (megabytes once read) are asked for when the field first holds text or
+    // its menu opens: the composer of a chat that is only read never needs them.
+    if (!doc->isEmpty()) {
+        loadDictionaries();
+        return;
+    }
+    m_textWatch = connect(doc, &QTextDocument::contentsChanged, this, [this, doc] {
+        if (!doc->isEmpty()) loadDictionaries();
+    });
+}
+
+void SpellHighlighter::loadDictionaries() {
+    disconnect(m_textWatch);
+    if (SpellChecker* checker = SpellChecker::instance()) checker->load();
 }
 
 bool SpellHighlighter::available() const {
@@ -68,11 +83,17 @@ bool SpellHighlighter::available() const {
     return checker && checker->state() == SpellChecker::State::Ready;
 }
 
+bool SpellHighlighter::missing() const {
+    const SpellChecker* checker = SpellChecker::instance();
+    return !checker || checker->state() == SpellChecker::State::Missing;
+}
+
 QString SpellHighlighter::unavailableText() const {
     return SpellChecker::kMissingText;
 }
 
-QVariantMap SpellHighlighter::wordAt(int position) const {
+QVariantMap SpellHighlighter::wordAt(int position) {
+    loadDictionaries();
     QTextDocument* doc = m_document ? m_document->textDocument() : nullptr;
     if (!doc || position < 0) return {};
     const QTextBlock block = doc->findBlock(position);

@@ -19,6 +19,7 @@ class SpellHighlighter : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(bool missing READ missing NOTIFY availableChanged)
     Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT)
 
 public:
@@ -29,11 +30,14 @@ public:
     void setDocument(QQuickTextDocument* document);
     // The dictionaries are read and the Vietnamese one was found.
     bool available() const;
+    // The dictionaries were looked for and the Vietnamese one is not there (not while reading).
+    bool missing() const;
     QString unavailableText() const;
 
     // The word at a text position (its end included): { start, length, word, misspelt }, or an
     // empty map outside any word.
-    Q_INVOKABLE QVariantMap wordAt(int position) const;
+    // The menu asks for it, so it also sends for the dictionaries if the field has not yet.
+    Q_INVOKABLE QVariantMap wordAt(int position);
     Q_INVOKABLE QStringList suggestions(const QString& word) const;
     Q_INVOKABLE bool addToDictionary(const QString& word);
     // The underlined words as { start, length, word }, in text order (what the eye sees).
@@ -45,7 +49,9 @@ Q_SIGNALS:
 
 private:
     void attach();
+    void loadDictionaries();
 
     QPointer<QQuickTextDocument> m_document;
     QPointer<SpellBlockHighlighter> m_highlighter;
+    QMetaObject::Connection m_textWatch;
 };

@@ -34,9 +34,10 @@ Item {
         const t = spell.target
         const out = []
         const found = highlighter.wordAt(position)
-        if (!highlighter.available) {
+        // While the dictionaries are still being read nothing is marked yet: no entry for them.
+        if (highlighter.missing) {
             out.push({ label: highlighter.unavailableText, enabled: false })
-        } else if (found.misspelt) {
+        } else if (highlighter.available && found.misspelt) {
             const list = highlighter.suggestions(found.word)
             for (let i = 0; i < list.length; ++i) {
                 const s = list[i]

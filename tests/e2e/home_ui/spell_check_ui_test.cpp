@@ -31,9 +31,6 @@ protected:
         highlighter = spell->property("highlighter").value<QObject*>();
         menu = spell->property("menu").value<QObject*>();
         ASSERT_TRUE(highlighter && menu);
-        ASSERT_TRUE(waitUntil([&] {
-            return client->context()->spellChecker()->state() == SpellChecker::State::Ready;
-        }));
         input->forceActiveFocus();
     }
     QStringList underlined() const {
@@ -62,6 +59,8 @@ protected:
 };
 
 TEST_F(SpellCheckUi, AMisspeltWordIsUnderlinedReplacedFromTheMenuAndAnAddedWordStaysCorrect) {
+    // An open chat with the empty composer focused has not read the dictionaries (megabytes).
+    EXPECT_FALSE(client->context()->spellChecker()->loadStarted());
     // Typed with the older tone placement (họp, nhé are fine either way); only "nguòi" is wrong.
     input->setProperty("text", QStringLiteral("Chào anh, mai họp với nguòi bên hòa giải nhé"));
     ASSERT_TRUE(waitUntil([&] { return !underlined().isEmpty(); }));
