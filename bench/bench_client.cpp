@@ -244,7 +244,16 @@ int main(int argc, char* argv[]) {
     };
 
     bool seen = false;
+    // KORVI_BENCH_FRAMES traces the frames after the click: time, and whether the pane and its
+    // rows were on screen.
+    const bool traceFrames = qEnvironmentVariableIsSet("KORVI_BENCH_FRAMES");
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (clickedNs && traceFrames) {
+            QQuickItem* list = findItem(client, QStringLiteral("chatMessages"));
+            std::fprintf(stderr, "frame +%.1f ms pane=%d rows=%d\n",
+                         (bench_probe::monotonicNs() - clickedNs) / 1e6, list != nullptr,
+                         list ? list->property("count").toInt() : -1);
+        }
         if (clickedNs && chatShown()) {
             bench_probe::say("open-us", (bench_probe::monotonicNs() - clickedNs) / 1000);
             bench_probe::mark("open-chat");

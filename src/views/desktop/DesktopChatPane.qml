@@ -4,7 +4,8 @@ import KorviChat
 
 // The open conversation on the desktop: header or search bar, connection banner, pinned
 // messages, the message list (newest at the bottom) with day chips, the typing line, the
-// selection bar, and the composer or the locked bar. A new pane is built for every conversation.
+// selection bar, and the composer or the locked bar. A new pane is built for every conversation;
+// it may be built before it is given one (a spare), holding no view models until then.
 Rectangle {
     id: pane
     objectName: "chatPane"
@@ -14,10 +15,10 @@ Rectangle {
     signal infoToggleRequested()
     color: "#E7E9EC"
 
-    ViewModelRef { id: chatRef; kind: "ChatVM"; key: pane.conversationId }
-    ViewModelRef { id: selectionRef; kind: "MessageSelectionVM"; key: pane.conversationId }
-    ViewModelRef { id: revealRef; kind: "RevealMessageVM"; key: pane.conversationId }
-    ViewModelRef { id: receiptsRef; kind: "ReceiptsVM"; key: pane.conversationId }
+    ViewModelRef { id: chatRef; kind: "ChatVM"; keyed: true; key: pane.conversationId }
+    ViewModelRef { id: selectionRef; kind: "MessageSelectionVM"; keyed: true; key: pane.conversationId }
+    ViewModelRef { id: revealRef; kind: "RevealMessageVM"; keyed: true; key: pane.conversationId }
+    ViewModelRef { id: receiptsRef; kind: "ReceiptsVM"; keyed: true; key: pane.conversationId }
     ViewModelRef { id: selectedRef; kind: "SelectedConversationVM" }
     readonly property var chat: chatRef.vm
     readonly property var selection: selectionRef.vm
@@ -215,7 +216,10 @@ Rectangle {
         setText: function(value) { composer.setText(value) }
     }
 
-    Component.onCompleted: Qt.callLater(composer.focusInput)
+    // The composer takes the keys once the pane has its conversation.
+    function focusWhenOpen() { if (conversationId !== "") Qt.callLater(composer.focusInput) }
+    onConversationIdChanged: focusWhenOpen()
+    Component.onCompleted: focusWhenOpen()
     Component.onDestruction: closing = true
 
     Shortcut {
