@@ -230,6 +230,7 @@ RoutePage {
             // the background, not at start.
             Item {
                 id: paneHost
+                objectName: "chatPaneHost"
                 anchors.fill: parent
                 // A string key, so that updates of the conversation's record keep the pane.
                 readonly property string paneId: page.tab !== 2 && page.openConversation !== null
