@@ -242,7 +242,7 @@ RoutePage {
                 property bool gone: false
                 // Held before the pane is given it: the conversation's cached page is read
                 // meanwhile and is in for the pane's first frame.
-                ViewModelRef { kind: "ChatVM"; keyed: true; key: paneHost.paneId }
+                ViewModelRef { id: chatHold; kind: "ChatVM"; keyed: true }
                 onPaneIdChanged: showPane()
                 Component.onCompleted: showPane()
                 Component.onDestruction: {
@@ -251,6 +251,7 @@ RoutePage {
                     if (spare) spare.destroy()
                 }
                 function showPane() {
+                    chatHold.key = paneId
                     const old = pane
                     pane = null
                     if (old) {
