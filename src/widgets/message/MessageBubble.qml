@@ -536,17 +536,21 @@ Item {
                 pictureWidth: root.mediaWidth
                 onClicked: root.requestAttachment(root.message)
             }
-            FileRow {
+            // Made only for a picture that could not be shown.
+            Loader {
                 id: fallback
-                visible: pictureBox.failed
+                active: pictureBox.failed
+                visible: active
                 x: 6
                 y: 4
-                maxWidth: root.innerMax - 12
-                fileName: root.firstAttachment ? root.firstAttachment.fileName : root.message.content
-                contentType: root.firstAttachment ? root.firstAttachment.contentType : ""
-                sizeBytes: root.firstAttachment ? root.firstAttachment.sizeBytes : 0
-                searchQuery: root.searchQuery
-                onClicked: root.requestAttachment(root.message)
+                sourceComponent: FileRow {
+                    maxWidth: root.innerMax - 12
+                    fileName: root.firstAttachment ? root.firstAttachment.fileName : root.message.content
+                    contentType: root.firstAttachment ? root.firstAttachment.contentType : ""
+                    sizeBytes: root.firstAttachment ? root.firstAttachment.sizeBytes : 0
+                    searchQuery: root.searchQuery
+                    onClicked: root.requestAttachment(root.message)
+                }
             }
         }
     }
