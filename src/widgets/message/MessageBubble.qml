@@ -258,72 +258,86 @@ Item {
                         }
                     }
 
+                    // The parts after the body that few messages have: built only where one is.
                     Loader {
-                        active: !root.isDeleted && root.showMediaNames
-                                && (root.bodyKind === "picture" || root.bodyKind === "video")
-                                && !!root.firstAttachment
-                        x: root.textInset
-                        sourceComponent: Row {
-                            objectName: "mediaName"
-                            spacing: 6
-                            AppIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: root.bodyKind === "video" ? "movie" : "image"
-                                size: 16
-                                color: Theme.textSecondary
+                        id: extras
+                        readonly property bool mediaName: !root.isDeleted && root.showMediaNames
+                                                          && (root.bodyKind === "picture" || root.bodyKind === "video")
+                                                          && !!root.firstAttachment
+                        readonly property bool caption: !root.isDeleted && root.hasCaption
+                        readonly property bool maps: !root.isDeleted && root.bodyKind === "location"
+                        readonly property bool contactButton: !root.isDeleted && root.contactBubble
+                                                              && root.canOpenContact
+                                                              && root.message.contactCard.userId !== root.currentUserId
+                        active: mediaName || caption || maps || contactButton
+                        visible: active
+                        sourceComponent: Column {
+                            spacing: content.spacing
+                            Loader {
+                                active: extras.mediaName
+                                x: root.textInset
+                                sourceComponent: Row {
+                                    objectName: "mediaName"
+                                    spacing: 6
+                                    AppIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: root.bodyKind === "video" ? "movie" : "image"
+                                        size: 16
+                                        color: Theme.textSecondary
+                                    }
+                                    HighlightText {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset - 22)
+                                        plainText: root.firstAttachment.fileName
+                                        query: root.searchQuery
+                                        color: Theme.textSecondary
+                                        font.pointSize: 12.5 * 0.75 * Theme.textScale
+                                        wrapMode: Text.NoWrap
+                                        elide: Text.ElideRight
+                                    }
+                                }
                             }
-                            HighlightText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset - 22)
-                                plainText: root.firstAttachment.fileName
-                                query: root.searchQuery
-                                color: Theme.textSecondary
-                                font.pointSize: 12.5 * 0.75 * Theme.textScale
-                                wrapMode: Text.NoWrap
-                                elide: Text.ElideRight
+
+                            Loader {
+                                active: extras.caption
+                                x: root.textInset
+                                sourceComponent: HighlightText {
+                                    objectName: "caption"
+                                    width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
+                                    plainText: root.message.caption
+                                    query: root.searchQuery
+                                    color: Theme.text
+                                    font.pointSize: 14 * 0.75 * Theme.textScale
+                                }
                             }
-                        }
-                    }
 
-                    Loader {
-                        active: !root.isDeleted && root.hasCaption
-                        x: root.textInset
-                        sourceComponent: HighlightText {
-                            objectName: "caption"
-                            width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
-                            plainText: root.message.caption
-                            query: root.searchQuery
-                            color: Theme.text
-                            font.pointSize: 14 * 0.75 * Theme.textScale
-                        }
-                    }
-
-                    Loader {
-                        active: !root.isDeleted && root.bodyKind === "location"
-                        x: root.textInset
-                        sourceComponent: AppButton {
-                            objectName: "mapsButton"
-                            width: Math.min(224, root.innerMax)
-                            height: 36
-                            outlined: true
-                            iconName: "location_on"
-                            fontPx: 13
-                            text: "Mở Google Maps"
-                            onClicked: root.openLocation(root.message.location)
-                        }
-                    }
-                    Loader {
-                        active: !root.isDeleted && root.contactBubble && root.canOpenContact
-                                && root.message.contactCard.userId !== root.currentUserId
-                        x: 12
-                        sourceComponent: AppButton {
-                            objectName: "messageContactButton"
-                            width: Math.min(236, root.innerMax - 24)
-                            height: 36
-                            outlined: true
-                            fontPx: 13
-                            text: "Nhắn tin"
-                            onClicked: root.openContact(root.message.contactCard)
+                            Loader {
+                                active: extras.maps
+                                x: root.textInset
+                                sourceComponent: AppButton {
+                                    objectName: "mapsButton"
+                                    width: Math.min(224, root.innerMax)
+                                    height: 36
+                                    outlined: true
+                                    iconName: "location_on"
+                                    fontPx: 13
+                                    text: "Mở Google Maps"
+                                    onClicked: root.openLocation(root.message.location)
+                                }
+                            }
+                            Loader {
+                                active: extras.contactButton
+                                x: 12
+                                sourceComponent: AppButton {
+                                    objectName: "messageContactButton"
+                                    width: Math.min(236, root.innerMax - 24)
+                                    height: 36
+                                    outlined: true
+                                    fontPx: 13
+                                    text: "Nhắn tin"
+                                    onClicked: root.openContact(root.message.contactCard)
+                                }
+                            }
                         }
                     }
 
