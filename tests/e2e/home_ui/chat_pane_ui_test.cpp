@@ -221,6 +221,11 @@ TEST_F(ChatPaneUi, APaneMadeInTheBackgroundTakesTheNextConversationWithItsDraft)
         const QString draft = id == minhId ? QStringLiteral("nháp của Minh") : QString();
         EXPECT_EQ(input()->property("text").toString(), draft);
         EXPECT_EQ(chat()->messageText(), draft);
+        // Its shortcuts are the window's now.
+        press(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return chat()->isSearching(); }));
+        QMetaObject::invokeMethod(pane(), "closeSearch");
+        ASSERT_TRUE(waitUntil([&] { return !chat()->isSearching() && input()->hasActiveFocus(); }));
         // The pane before it is gone with its hold on its conversation.
         const QString before = id == minhId ? other : minhId;
         ASSERT_TRUE(waitUntil(
