@@ -223,6 +223,10 @@ int main(int argc, char* argv[]) {
                 QQuickItem* row = rowOf(wanted);
                 const QPoint at =
                     row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+                const qint64 rss = bench_probe::residentKiB();
+                bench_probe::say("rss-before-click", rss);
+                if (qEnvironmentVariableIsSet("KORVI_BENCH_FRAMES"))
+                    std::fprintf(stderr, "rss before the click %lld KiB\n", (long long)rss);
                 bench_probe::mark("before-click");
                 clickedNs = bench_probe::monotonicNs();
                 QTest::mouseClick(window, Qt::LeftButton, {}, at);
@@ -244,11 +248,29 @@ int main(int argc, char* argv[]) {
     };
 
     bool seen = false;
+    // KORVI_BENCH_FRAMES traces the frames after the click: time, and whether the pane and its
+    // rows were on screen.
+    const bool traceFrames = qEnvironmentVariableIsSet("KORVI_BENCH_FRAMES");
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (clickedNs && traceFrames) {
+            QQuickItem* list = findItem(client, QStringLiteral("chatMessages"));
+            std::fprintf(stderr, "frame +%.1f ms pane=%d rows=%d\n",
+                         (bench_probe::monotonicNs() - clickedNs) / 1e6, list != nullptr,
+                         list ? list->property("count").toInt() : -1);
+        }
         if (clickedNs && chatShown()) {
             bench_probe::say("open-us", (bench_probe::monotonicNs() - clickedNs) / 1000);
             bench_probe::mark("open-chat");
             clickedNs = 0;
+            // Traced runs also tell the memory once what follows an open has settled.
+            if (traceFrames) {
+                after(2500, [] {
+                    std::fprintf(stderr, "rss after the open %lld KiB\n",
+                                 (long long)bench_probe::residentKiB());
+                    QCoreApplication::quit();
+                });
+                return;
+            }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
         }

@@ -248,7 +248,10 @@ Figure openChat(Children& children, devserver::DevServer& server, const BenchFix
     cache.insert(QStringLiteral("KORVI_BENCH_OPEN"), fixture.browseIds.join(u','));
     children.run(QStringLiteral("bench_client"), {}, cache);
 
-    const QString settle = QStringLiteral("1500");
+    // Profiling: KORVI_BENCH_OPEN_SETTLE_MS gives a slowed-down client (callgrind) the time the
+    // settled start has in a plain run.
+    const QString settle =
+        qEnvironmentVariable("KORVI_BENCH_OPEN_SETTLE_MS", QStringLiteral("1500"));
     QList<double> ours, floor;
     for (int r = 0; r <= runs; ++r) {  // the first round warms the file cache
         QHash<QString, QString> open = env;

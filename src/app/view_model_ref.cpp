@@ -22,6 +22,12 @@ void ViewModelRef::setKey(const QString& key) {
     rebind();
 }
 
+void ViewModelRef::setKeyed(bool keyed) {
+    if (keyed == m_keyed) return;
+    m_keyed = keyed;
+    rebind();
+}
+
 void ViewModelRef::componentComplete() {
     m_complete = true;
     rebind();
@@ -32,7 +38,8 @@ void ViewModelRef::rebind() {
     AppContext* context = AppContext::instance();
     QObject* next = nullptr;
     // The new hold first, so a view model kept by both is never destroyed in between.
-    if (context && !m_kind.isEmpty()) next = context->viewModels()->acquire(m_kind, m_key);
+    if (context && !m_kind.isEmpty() && !(m_keyed && m_key.isEmpty()))
+        next = context->viewModels()->acquire(m_kind, m_key);
     if (next) QQmlEngine::setObjectOwnership(next, QQmlEngine::CppOwnership);
     drop();
     if (next) {

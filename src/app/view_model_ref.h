@@ -15,6 +15,8 @@ class ViewModelRef : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY vmChanged)
     Q_PROPERTY(QString key READ key WRITE setKey NOTIFY vmChanged)
     Q_PROPERTY(QObject* vm READ vm NOTIFY vmChanged)
+    // Holds nothing while the key is empty (a view built before it is given its conversation).
+    Q_PROPERTY(bool keyed READ keyed WRITE setKeyed NOTIFY vmChanged)
 
 public:
     explicit ViewModelRef(QObject* parent = nullptr);
@@ -23,6 +25,8 @@ public:
     QString kind() const { return m_kind; }
     QString key() const { return m_key; }
     QObject* vm() const { return m_vm; }
+    bool keyed() const { return m_keyed; }
+    void setKeyed(bool keyed);
     void setKind(const QString& kind);
     void setKey(const QString& key);
 
@@ -42,4 +46,5 @@ private:
     QString m_heldKey;
     QPointer<QObject> m_vm;
     bool m_complete = false;
+    bool m_keyed = false;
 };

@@ -73,6 +73,7 @@ ChatVM::ChatVM(QString conversationId, AppSession& session, ApiService& api, Sig
 
     m_state.conversation = conversations.find(m_id);
     m_unreadAtOpen = conversations.unreadBeforeOpening(m_id);
+    if (m_state.conversation) startCachedRead();
     QTimer::singleShot(0, this, [this] { open(); });
 }
 
@@ -185,15 +186,30 @@ QCoro::Task<void> ChatVM::open() {
     co_await placeUnreadDivider();
 }
 
-QCoro::Task<void> ChatVM::loadMessages() {
+void ChatVM::startCachedRead() {
+    m_cachedRead = std::make_shared<SharedFlight<bool>>();
+    readCached(m_cachedRead);
+}
+
+QCoro::Task<void> ChatVM::readCached(std::shared_ptr<SharedFlight<bool>> done) {
     QPointer self(this);
     const QString id = m_id;
-    QList<MessageDto> cached = co_await m_messages.cachedLatest(id);
-    if (!self) co_return;
-    if (!cached.isEmpty() && m_state.messages.isEmpty()) {
+    QCoro::Task<QList<MessageDto>> read = m_messages.cachedLatest(id);
+    QList<MessageDto> cached = co_await std::move(read);
+    if (self && !cached.isEmpty() && m_state.messages.isEmpty()) {
         publish({.messages = std::move(cached), .isLoading = false});
         mergeOutbox();
     }
+    done->finish(true);
+}
+
+QCoro::Task<void> ChatVM::loadMessages() {
+    QPointer self(this);
+    const QString id = m_id;
+    if (!m_cachedRead) startCachedRead();
+    auto cachedRead = m_cachedRead;
+    co_await SharedFlight<bool>::wait(cachedRead);
+    if (!self) co_return;
     m_fetchingLatest = true;
     m_arrivedWhileFetching.clear();
     std::optional<QString> failure;

@@ -232,6 +232,11 @@ private:
 
     QCoro::Task<void> open();
     QCoro::Task<void> loadMessages();
+    // The cached page is read from construction on and shown as soon as it is in: a view built
+    // right after the view model then shows it in its first frame. The server's page waits for it.
+    QCoro::Task<void> readCached(std::shared_ptr<SharedFlight<bool>> done);
+    void startCachedRead();
+    std::shared_ptr<SharedFlight<bool>> m_cachedRead;
     QCoro::Task<void> loadPinned();
     // Finds the oldest message that was unread at opening, paging back for it.
     QCoro::Task<void> placeUnreadDivider();

@@ -4,7 +4,8 @@ import KorviChat
 
 // The open conversation on the desktop: header or search bar, connection banner, pinned
 // messages, the message list (newest at the bottom) with day chips, the typing line, the
-// selection bar, and the composer or the locked bar. A new pane is built for every conversation.
+// selection bar, and the composer or the locked bar. A new pane is built for every conversation;
+// it may be built before it is given one (a spare), holding no view models until then.
 Rectangle {
     id: pane
     objectName: "chatPane"
@@ -14,10 +15,10 @@ Rectangle {
     signal infoToggleRequested()
     color: "#E7E9EC"
 
-    ViewModelRef { id: chatRef; kind: "ChatVM"; key: pane.conversationId }
-    ViewModelRef { id: selectionRef; kind: "MessageSelectionVM"; key: pane.conversationId }
-    ViewModelRef { id: revealRef; kind: "RevealMessageVM"; key: pane.conversationId }
-    ViewModelRef { id: receiptsRef; kind: "ReceiptsVM"; key: pane.conversationId }
+    ViewModelRef { id: chatRef; kind: "ChatVM"; keyed: true; key: pane.conversationId }
+    ViewModelRef { id: selectionRef; kind: "MessageSelectionVM"; keyed: true; key: pane.conversationId }
+    ViewModelRef { id: revealRef; kind: "RevealMessageVM"; keyed: true; key: pane.conversationId }
+    ViewModelRef { id: receiptsRef; kind: "ReceiptsVM"; keyed: true; key: pane.conversationId }
     ViewModelRef { id: selectedRef; kind: "SelectedConversationVM" }
     readonly property var chat: chatRef.vm
     readonly property var selection: selectionRef.vm
@@ -215,10 +216,13 @@ Rectangle {
         setText: function(value) { composer.setText(value) }
     }
 
-    // Focus goes to the composer once the pane is in the window. A Timer, not Qt.callLater: the
-    // pane's Loader ends its context before the pane is deleted, and a call queued by then would
-    // run in that ended context.
-    Timer { running: true; interval: 0; onTriggered: composer.focusInput() }
+    // The composer takes the keys once the pane has its conversation. A Timer, not
+    // Qt.callLater: a pane can end before a queued call runs, which would then run in its
+    // ended context.
+    function focusWhenOpen() { if (conversationId !== "") focusLater.restart() }
+    Timer { id: focusLater; interval: 0; onTriggered: composer.focusInput() }
+    onConversationIdChanged: focusWhenOpen()
+    Component.onCompleted: focusWhenOpen()
     Component.onDestruction: closing = true
 
     Shortcut {

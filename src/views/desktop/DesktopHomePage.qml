@@ -224,33 +224,97 @@ RoutePage {
                 }
             }
 
-            // One pane per open conversation, rebuilt from scratch for another one. Its types
-            // are read after the first frame, in the background, not at start.
-            Repeater {
+            // One pane per open conversation, made for it and destroyed with it. A spare one is
+            // made in the background while the app is idle and taken by the next open, which
+            // then only gives it its conversation. Its types are read after the first frame, in
+            // the background, not at start.
+            Item {
+                id: paneHost
+                objectName: "chatPaneHost"
+                anchors.fill: parent
                 // A string key, so that updates of the conversation's record keep the pane.
                 readonly property string paneId: page.tab !== 2 && page.openConversation !== null
                                                  ? page.selectedId : ""
-                model: paneId !== "" ? [paneId] : []
-                delegate: Loader {
-                    id: paneLoader
-                    required property string modelData
-                    anchors.fill: parent
-                    Component.onCompleted: setSource(page.chatPaneUrl, { conversationId: modelData })
-                    onLoaded: page.chatPane = item
-                    Component.onDestruction: if (page.chatPane === item) page.chatPane = null
-                    Binding { target: paneLoader.item; when: paneLoader.item !== null; property: "topInset"; value: page.inset }
-                    Binding {
-                        target: paneLoader.item
-                        when: paneLoader.item !== null
-                        property: "infoOpen"
-                        value: !!page.home && page.home.infoPanelOpen
+                // Strong references: the spare belongs to no item until it is taken.
+                property var pane: null
+                property var spare: null
+                property var incubator: null
+                property bool gone: false
+                // Held before the pane is given it: the conversation's cached page is read
+                // meanwhile and is in for the pane's first frame.
+                ViewModelRef { id: chatHold; kind: "ChatVM"; keyed: true }
+                onPaneIdChanged: showPane()
+                Component.onCompleted: showPane()
+                Component.onDestruction: {
+                    gone = true
+                    if (pane) pane.destroy()
+                    if (spare) spare.destroy()
+                }
+                function showPane() {
+                    chatHold.key = paneId
+                    const old = pane
+                    pane = null
+                    if (old) {
+                        if (page.chatPane === old) page.chatPane = null
+                        old.visible = false
+                        old.destroy()
                     }
-                    Connections {
-                        target: paneLoader.item
-                        ignoreUnknownSignals: true
-                        function onInfoToggleRequested() {
-                            if (page.home) page.home.infoPanelOpen = !page.home.infoPanelOpen
+                    if (paneId === "") return
+                    let next = spare
+                    spare = null
+                    if (next) {
+                        next.conversationId = paneId
+                        next.parent = paneHost
+                        next.visible = true
+                    } else {
+                        next = Qt.createComponent(page.chatPaneUrl).createObject(paneHost, { conversationId: paneId })
+                    }
+                    next.anchors.fill = paneHost
+                    pane = next
+                    page.chatPane = next
+                    spareLater.restart()
+                }
+                function prepareSpare() {
+                    const types = page.chatPaneTypes
+                    if (gone || spare || incubator || !types || types.status !== Component.Ready) return
+                    const job = types.incubateObject(null, { visible: false }, Qt.Asynchronous)
+                    const take = function() {
+                        if (job.status !== Component.Ready) {
+                            if (job.status === Component.Error) paneHost.incubator = null
+                            return
                         }
+                        paneHost.incubator = null
+                        if (paneHost.gone) job.object.destroy()
+                        else paneHost.spare = job.object
+                    }
+                    incubator = job
+                    if (job.status === Component.Ready) take()
+                    else job.onStatusChanged = take
+                }
+                // After the start or an open has settled.
+                Timer {
+                    id: spareLater
+                    interval: 1000
+                    onTriggered: paneHost.prepareSpare()
+                }
+                readonly property var types: page.chatPaneTypes
+                onTypesChanged: spareLater.restart()
+                Connections {
+                    target: page.chatPaneTypes
+                    function onStatusChanged() { spareLater.restart() }
+                }
+                Binding { target: paneHost.pane; when: paneHost.pane !== null; property: "topInset"; value: page.inset }
+                Binding {
+                    target: paneHost.pane
+                    when: paneHost.pane !== null
+                    property: "infoOpen"
+                    value: !!page.home && page.home.infoPanelOpen
+                }
+                Connections {
+                    target: paneHost.pane
+                    ignoreUnknownSignals: true
+                    function onInfoToggleRequested() {
+                        if (page.home) page.home.infoPanelOpen = !page.home.infoPanelOpen
                     }
                 }
             }

@@ -13,7 +13,9 @@ QtObject {
 
     function takeDraft() {
         // The chat's text is the field's: the field's own property may lag inside its change.
-        if (!chat || !AppContext.drafts || chat.messageText !== "" || chat.editing) return
+        if (!chat || conversationId === "" || !AppContext.drafts || chat.messageText !== ""
+                || chat.editing)
+            return
         const draft = AppContext.drafts.draft(conversationId)
         if (draft === "") return
         setText(draft)
@@ -23,10 +25,12 @@ QtObject {
         target: AppContext.drafts
         function onDraftsChanged() { keeper.takeDraft() }
     }
+    // A host given its conversation after it was built gets the two in either order.
     onChatChanged: takeDraft()
+    onConversationIdChanged: takeDraft()
     readonly property string draftKey: chat && !chat.editing ? chat.messageText : "\u0000editing"
     onDraftKeyChanged: {
-        if (chat && !chat.editing && AppContext.drafts)
+        if (chat && !chat.editing && AppContext.drafts && conversationId !== "")
             AppContext.drafts.set(conversationId, chat.messageText)
     }
     readonly property bool editing: !!chat && !!chat.editing

@@ -260,76 +260,90 @@ Item {
                         }
                     }
 
+                    // The parts after the body that few messages have: built only where one is.
                     Loader {
-                        active: !root.isDeleted && root.showMediaNames
-                                && (root.bodyKind === "picture" || root.bodyKind === "video")
-                                && !!root.firstAttachment
+                        id: extras
+                        readonly property bool mediaName: !root.isDeleted && root.showMediaNames
+                                                          && (root.bodyKind === "picture" || root.bodyKind === "video")
+                                                          && !!root.firstAttachment
+                        readonly property bool caption: !root.isDeleted && root.hasCaption
+                        readonly property bool maps: !root.isDeleted && root.bodyKind === "location"
+                        readonly property bool contactButton: !root.isDeleted && root.contactBubble
+                                                              && root.canOpenContact
+                                                              && root.message.contactCard.userId !== root.currentUserId
+                        active: mediaName || caption || maps || contactButton
                         visible: active
-                        x: root.textInset
-                        sourceComponent: Row {
-                            objectName: "mediaName"
-                            spacing: 6
-                            AppIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: root.bodyKind === "video" ? "movie" : "image"
-                                size: 16
-                                color: Theme.textSecondary
+                        sourceComponent: Column {
+                            spacing: content.spacing
+                            Loader {
+                                active: extras.mediaName
+                                visible: active
+                                x: root.textInset
+                                sourceComponent: Row {
+                                    objectName: "mediaName"
+                                    spacing: 6
+                                    AppIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: root.bodyKind === "video" ? "movie" : "image"
+                                        size: 16
+                                        color: Theme.textSecondary
+                                    }
+                                    HighlightText {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset - 22)
+                                        plainText: root.firstAttachment.fileName
+                                        query: root.searchQuery
+                                        color: Theme.textSecondary
+                                        font.pointSize: 12.5 * 0.75 * Theme.textScale
+                                        wrapMode: Text.NoWrap
+                                        elide: Text.ElideRight
+                                    }
+                                }
                             }
-                            HighlightText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset - 22)
-                                plainText: root.firstAttachment.fileName
-                                query: root.searchQuery
-                                color: Theme.textSecondary
-                                font.pointSize: 12.5 * 0.75 * Theme.textScale
-                                wrapMode: Text.NoWrap
-                                elide: Text.ElideRight
+
+                            Loader {
+                                active: extras.caption
+                                visible: active
+                                x: root.textInset
+                                sourceComponent: HighlightText {
+                                    objectName: "caption"
+                                    width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
+                                    plainText: root.message.caption
+                                    query: root.searchQuery
+                                    color: Theme.text
+                                    font.pointSize: 14 * 0.75 * Theme.textScale
+                                }
                             }
-                        }
-                    }
 
-                    Loader {
-                        active: !root.isDeleted && root.hasCaption
-                        visible: active
-                        x: root.textInset
-                        sourceComponent: HighlightText {
-                            objectName: "caption"
-                            width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
-                            plainText: root.message.caption
-                            query: root.searchQuery
-                            color: Theme.text
-                            font.pointSize: 14 * 0.75 * Theme.textScale
-                        }
-                    }
-
-                    Loader {
-                        active: !root.isDeleted && root.bodyKind === "location"
-                        visible: active
-                        x: root.textInset
-                        sourceComponent: AppButton {
-                            objectName: "mapsButton"
-                            width: Math.min(224, root.innerMax)
-                            height: 36
-                            outlined: true
-                            iconName: "location_on"
-                            fontPx: 13
-                            text: "Mở Google Maps"
-                            onClicked: root.openLocation(root.message.location)
-                        }
-                    }
-                    Loader {
-                        active: !root.isDeleted && root.contactBubble && root.canOpenContact
-                                && root.message.contactCard.userId !== root.currentUserId
-                        visible: active
-                        x: 12
-                        sourceComponent: AppButton {
-                            objectName: "messageContactButton"
-                            width: Math.min(236, root.innerMax - 24)
-                            height: 36
-                            outlined: true
-                            fontPx: 13
-                            text: "Nhắn tin"
-                            onClicked: root.openContact(root.message.contactCard)
+                            Loader {
+                                active: extras.maps
+                                visible: active
+                                x: root.textInset
+                                sourceComponent: AppButton {
+                                    objectName: "mapsButton"
+                                    width: Math.min(224, root.innerMax)
+                                    height: 36
+                                    outlined: true
+                                    iconName: "location_on"
+                                    fontPx: 13
+                                    text: "Mở Google Maps"
+                                    onClicked: root.openLocation(root.message.location)
+                                }
+                            }
+                            Loader {
+                                active: extras.contactButton
+                                visible: active
+                                x: 12
+                                sourceComponent: AppButton {
+                                    objectName: "messageContactButton"
+                                    width: Math.min(236, root.innerMax - 24)
+                                    height: 36
+                                    outlined: true
+                                    fontPx: 13
+                                    text: "Nhắn tin"
+                                    onClicked: root.openContact(root.message.contactCard)
+                                }
+                            }
                         }
                     }
 
@@ -543,17 +557,21 @@ Item {
                 pictureWidth: root.mediaWidth
                 onClicked: root.requestAttachment(root.message)
             }
-            FileRow {
+            // Made only for a picture that could not be shown.
+            Loader {
                 id: fallback
-                visible: pictureBox.failed
+                active: pictureBox.failed
+                visible: active
                 x: 6
                 y: 4
-                maxWidth: root.innerMax - 12
-                fileName: root.firstAttachment ? root.firstAttachment.fileName : root.message.content
-                contentType: root.firstAttachment ? root.firstAttachment.contentType : ""
-                sizeBytes: root.firstAttachment ? root.firstAttachment.sizeBytes : 0
-                searchQuery: root.searchQuery
-                onClicked: root.requestAttachment(root.message)
+                sourceComponent: FileRow {
+                    maxWidth: root.innerMax - 12
+                    fileName: root.firstAttachment ? root.firstAttachment.fileName : root.message.content
+                    contentType: root.firstAttachment ? root.firstAttachment.contentType : ""
+                    sizeBytes: root.firstAttachment ? root.firstAttachment.sizeBytes : 0
+                    searchQuery: root.searchQuery
+                    onClicked: root.requestAttachment(root.message)
+                }
             }
         }
     }

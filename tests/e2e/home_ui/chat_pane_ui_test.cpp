@@ -194,6 +194,47 @@ TEST_F(ChatPaneUi, EscapeCancelsAnEditAndGivesTheDraftBackThenAnEditIsSaved) {
     EXPECT_EQ(client->context()->drafts()->draft(conversationId), QString());
 }
 
+// The spare pane, made while the window is idle, holds no view model until an open takes it;
+// then it is that conversation's pane: its rows, its draft, the keys in its composer.
+TEST_F(ChatPaneUi, APaneMadeInTheBackgroundTakesTheNextConversationWithItsDraft) {
+    QQuickItem* host = find("chatPaneHost");
+    ASSERT_TRUE(host);
+    auto spare = [&] { return host->property("spare").value<QQuickItem*>(); };
+    type(QStringLiteral("nháp của Minh"));
+    const QString minhId = conversationId;
+    QString other;
+    for (const ConversationDto& c : serverDirect())
+        if (c.id != minhId) other = c.id;
+    ASSERT_FALSE(other.isEmpty());
+
+    for (const QString& id : {other, minhId}) {
+        ASSERT_TRUE(waitUntil([&] { return spare() != nullptr; }, 20000));
+        QQuickItem* taken = spare();
+        EXPECT_EQ(client->context()->viewModels()->find<ChatVM>(QString()), nullptr);
+        conversationId = id;
+        open(id);
+        EXPECT_EQ(pane(), taken);
+        EXPECT_TRUE(pane()->isVisible());
+        EXPECT_EQ(chat()->conversationId(), id);
+        ASSERT_TRUE(waitUntil([&] { return input()->hasActiveFocus(); }));
+        drainQueuedCalls();
+        const QString draft = id == minhId ? QStringLiteral("nháp của Minh") : QString();
+        EXPECT_EQ(input()->property("text").toString(), draft);
+        EXPECT_EQ(chat()->messageText(), draft);
+        // Its shortcuts are the window's now.
+        press(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return chat()->isSearching(); }));
+        QMetaObject::invokeMethod(pane(), "closeSearch");
+        ASSERT_TRUE(waitUntil([&] { return !chat()->isSearching() && input()->hasActiveFocus(); }));
+        // The pane before it is gone with its hold on its conversation.
+        const QString before = id == minhId ? other : minhId;
+        ASSERT_TRUE(waitUntil(
+            [&] { return client->context()->viewModels()->find<ChatVM>(before) == nullptr; }));
+    }
+    EXPECT_EQ(client->context()->drafts()->draft(other), QString());
+    EXPECT_EQ(client->context()->drafts()->draft(minhId), QStringLiteral("nháp của Minh"));
+}
+
 TEST_F(ChatPaneUi, SearchFindsAccentlessMatchesAndStepsThroughThem) {
     ASSERT_TRUE(fromMinh(QStringLiteral("Báo cáo tuần này")));
     ASSERT_TRUE(fromMinh(QStringLiteral("Không liên quan")));

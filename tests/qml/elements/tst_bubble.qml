@@ -162,6 +162,8 @@ Item {
             const body = findChild(b, "body").item
             tryVerify(() => body.failed, 15000)
             compare(findChild(b, "fileName").plainText, "anh.png")
+            verify(findChild(b, "fileName").visible)
+            verify(body.implicitHeight >= 40)
         }
 
         function test_pictureLoadsAtShownWidth() {
@@ -172,6 +174,8 @@ Item {
             tryVerify(() => body.implicitHeight !== 160, 15000)
             compare(body.implicitWidth, 272)
             compare(body.implicitHeight, 136)
+            // The file row stands in only for a picture that failed.
+            compare(findChild(b, "fileName"), null)
         }
 
         function test_deliveryLine_data() {
