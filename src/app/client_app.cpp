@@ -11,11 +11,13 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QResource>
+#include <QTimer>
 #include <QTranslator>
 
 #include "app/icon_image_provider.h"
 #include "app/ui_text.h"
 #include "build_config.h"
+#include "platform/desktop_launch.h"
 #include "platform/desktop_window.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
@@ -115,6 +117,9 @@ bool ClientApp::start() {
     }
     m_context =
         std::make_unique<AppContext>(m_options.config, std::move(secure), std::move(preferences));
+    // Without a token to sign in with, the stored session and its cache are read while the
+    // window is built.
+    if (!DesktopLaunch::hasPendingSsoToken()) m_context->login()->prepareAutoLogin();
     m_desktopWindow = std::make_unique<DesktopWindow>(m_context->preferences());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
@@ -122,7 +127,12 @@ bool ClientApp::start() {
     if (m_options.beforeLoad) m_options.beforeLoad(*m_engine);
     m_engine->load(m_options.rootUrl);
     if (m_engine->rootObjects().isEmpty()) return false;
-    m_desktopWindow->init(window());
+    // The splash is for a start that has to wait: Main.qml shows the window once a screen past
+    // it is chosen, so that a home screen read from the cache is the first thing drawn. A root
+    // without routes shows at once, and no decision keeps the window hidden for long.
+    const bool routed = window()->metaObject()->indexOfProperty("currentRoute") >= 0;
+    m_desktopWindow->init(window(), !routed);
+    if (routed) QTimer::singleShot(kSplashGraceMs, m_desktopWindow.get(), &DesktopWindow::reveal);
     return true;
 }
 

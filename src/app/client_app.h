@@ -49,6 +49,8 @@ public:
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
 private:
+    // The longest the window stays hidden waiting for the start's first screen.
+    static constexpr int kSplashGraceMs = 300;
     static void loadFonts();
     void installTranslations();
 
