@@ -56,9 +56,14 @@ RoutePage {
     }
     // Read in the background after the first frame, so that opening them later is prompt.
     property var laterTypes: []
-    onFirstFrameShownChanged: laterTypes = ["ConversationInfoView.qml", "LibraryView.qml",
-                                            "DesktopStoragePane.qml", "StorageSidebar.qml"]
-        .map(function(file) { return Qt.createComponent(Qt.resolvedUrl(file), Component.Asynchronous) })
+    function readLaterTypes() {
+        const files = ["ConversationInfoView.qml", "LibraryView.qml", "DesktopStoragePane.qml",
+                       "StorageSidebar.qml"]
+        laterTypes = files.map(function(file) {
+            return Qt.createComponent(Qt.resolvedUrl(file), Component.Asynchronous)
+        })
+    }
+    onFirstFrameShownChanged: Qt.callLater(readLaterTypes)
     readonly property url chatPaneUrl: Qt.resolvedUrl("DesktopChatPane.qml")
     property Component chatPaneTypes: null
     Connections {
@@ -195,7 +200,6 @@ RoutePage {
             }
             Loader {
                 active: page.firstFrameShown || page.tab === 1
-                asynchronous: page.tab !== 1
                 source: "ContactsPage.qml"
                 onLoaded: item.openCallback = function(conversation) { page.openById(conversation.id) }
             }
@@ -206,7 +210,6 @@ RoutePage {
             }
             Loader {
                 active: page.firstFrameShown || page.tab === 3
-                asynchronous: page.tab !== 3
                 source: "ProfilePage.qml"
             }
         }
