@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroQml>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QResource>
@@ -125,6 +127,16 @@ bool ClientApp::start() {
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
     m_engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
     if (m_options.beforeLoad) m_options.beforeLoad(*m_engine);
+    {
+        // The types are read on the engine's loader thread while this thread answers what the
+        // start already asked for (the cache opening): then the window is made from them.
+        QQmlComponent types(m_engine.get(), m_options.rootUrl, QQmlComponent::Asynchronous);
+        if (types.isLoading()) {
+            QEventLoop wait;
+            QObject::connect(&types, &QQmlComponent::statusChanged, &wait, &QEventLoop::quit);
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
     m_engine->load(m_options.rootUrl);
     if (m_engine->rootObjects().isEmpty()) return false;
     // The splash is for a start that has to wait: Main.qml shows the window once a screen past
