@@ -97,7 +97,6 @@ void ClientApp::installTranslations() {
 bool ClientApp::start() {
     QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
     installTranslations();
-    loadFonts();
     QCoro::Qml::registerTypes();
     // One proxy choice for every connection the client makes: the proxy variables, else the
     // desktop's settings.
@@ -128,9 +127,11 @@ bool ClientApp::start() {
     m_engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
     if (m_options.beforeLoad) m_options.beforeLoad(*m_engine);
     {
-        // The types are read on the engine's loader thread while this thread answers what the
-        // start already asked for (the cache opening): then the window is made from them.
+        // The types are read on the engine's loader thread while this thread adds the fonts and
+        // answers what the start already asked for (the cache opening): then the window is made
+        // from them.
         QQmlComponent types(m_engine.get(), m_options.rootUrl, QQmlComponent::Asynchronous);
+        loadFonts();
         if (types.isLoading()) {
             QEventLoop wait;
             QObject::connect(&types, &QQmlComponent::statusChanged, &wait, &QEventLoop::quit);
