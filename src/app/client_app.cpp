@@ -31,6 +31,7 @@ ClientApp::ClientApp(ClientAppOptions options) : m_options(std::move(options)) {
 
 ClientApp::~ClientApp() {
     // Screens go before the services they read.
+    m_homeTypes.reset();
     m_engine.reset();
     m_desktopWindow.reset();
     m_context.reset();
@@ -131,6 +132,14 @@ bool ClientApp::start() {
         // answers what the start already asked for (the cache opening): then the window is made
         // from them.
         QQmlComponent types(m_engine.get(), m_options.rootUrl, QQmlComponent::Asynchronous);
+        // The home screen's go on being read while the window is set up (the main window's
+        // start only).
+        if (m_options.rootUrl == ClientAppOptions{}.rootUrl) {
+            m_homeTypes = std::make_unique<QQmlComponent>(
+                m_engine.get(),
+                m_options.rootUrl.resolved(QUrl(QStringLiteral("DesktopHomePage.qml"))),
+                QQmlComponent::Asynchronous);
+        }
         loadFonts();
         if (types.isLoading()) {
             QEventLoop wait;

@@ -10,6 +10,7 @@
 #include "services/proxy_choice.h"
 
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQuickWindow;
 class SecureStore;
 class Preferences;
@@ -60,4 +61,5 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<DesktopWindow> m_desktopWindow;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQmlComponent> m_homeTypes;
 };
