@@ -38,7 +38,8 @@ Page {
     Connections {
         target: page.Window.window
         enabled: !page.firstFrameShown
-        function onFrameSwapped() { page.firstFrameShown = true }
+        // After the frame's own event: the swap's other listeners come first.
+        function onFrameSwapped() { Qt.callLater(function() { page.firstFrameShown = true }) }
     }
 
     Component.onCompleted: Qt.callLater(function() { if (page.vm) page.vm.reload(false) })

@@ -52,7 +52,8 @@ RoutePage {
     Connections {
         target: page.Window.window
         enabled: !page.firstFrameShown
-        function onFrameSwapped() { page.firstFrameShown = true }
+        // After the frame's own event: the swap's other listeners come first.
+        function onFrameSwapped() { Qt.callLater(function() { page.firstFrameShown = true }) }
     }
     // Read in the background after the first frame, so that opening them later is prompt.
     property var laterTypes: []
