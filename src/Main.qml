@@ -16,6 +16,12 @@ ApplicationWindow {
 
     readonly property alias mainApp: mainApp
     readonly property string currentRoute: mainApp.currentRoute
+    // Shown once the start has chosen its first screen past the splash (or the splash's wait
+    // runs long, which ClientApp sees to).
+    onCurrentRouteChanged: {
+        if (DesktopWindow && currentRoute !== "" && currentRoute !== "/splash")
+            Qt.callLater(DesktopWindow.reveal)
+    }
 
     MainApp {
         id: mainApp

@@ -38,9 +38,11 @@ namespace {
 QCoro::Task<bool> hasCacheReadingAhead(QPointer<LocalDatabase> db,
                                        QPointer<ConversationRepository> list) {
     if (!db) co_return false;
-    const bool has = co_await db->hasCache();
-    if (has && list) list->prefetchCached();
-    co_return has;
+    // The read is queued right behind the check, in the same turn: the start's thread need not
+    // come back between them. Without a cache it reads nothing.
+    QCoro::Task<bool> check = db->hasCache();
+    if (list) list->prefetchCached();
+    co_return co_await std::move(check);
 }
 
 }  // namespace
@@ -83,6 +85,13 @@ AppContext::AppContext(ClientConfig config, std::unique_ptr<SecureStore> secure,
     connect(m_core.get(), &ClientCore::userStoresChanged, this, &AppContext::userStoresChanged);
     LoginVM::Hooks hooks;
     hooks.connectHub = [hub = signalR()] { return hub->connectHub(); };
+    hooks.afterFirstScreen = [](std::function<void()> work) {
+        if (DesktopWindow* window = DesktopWindow::instance()) {
+            window->afterFirstFrame(std::move(work));
+        } else {
+            work();
+        }
+    };
     // With a cache, the list is read ahead while the home screen is built.
     hooks.hasCache = [db = QPointer(localDatabase()), list = QPointer(conversations())](QString) {
         return hasCacheReadingAhead(db, list);

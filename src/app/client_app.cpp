@@ -2,20 +2,24 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroQml>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QResource>
+#include <QTimer>
 #include <QTranslator>
 
 #include "app/icon_image_provider.h"
 #include "app/ui_text.h"
 #include "build_config.h"
+#include "platform/desktop_launch.h"
 #include "platform/desktop_window.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
@@ -27,6 +31,7 @@ ClientApp::ClientApp(ClientAppOptions options) : m_options(std::move(options)) {
 
 ClientApp::~ClientApp() {
     // Screens go before the services they read.
+    m_homeTypes.reset();
     m_engine.reset();
     m_desktopWindow.reset();
     m_context.reset();
@@ -98,7 +103,6 @@ void ClientApp::installTranslations() {
 bool ClientApp::start() {
     QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
     installTranslations();
-    loadFonts();
     QCoro::Qml::registerTypes();
     // One proxy choice for every connection the client makes: the proxy variables, else the
     // desktop's settings.
@@ -120,14 +124,42 @@ bool ClientApp::start() {
     }
     m_context =
         std::make_unique<AppContext>(m_options.config, std::move(secure), std::move(preferences));
+    // Without a token to sign in with, the stored session and its cache are read while the
+    // window is built.
+    if (!DesktopLaunch::hasPendingSsoToken()) m_context->login()->prepareAutoLogin();
     m_desktopWindow = std::make_unique<DesktopWindow>(m_context->preferences());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
     m_engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
     if (m_options.beforeLoad) m_options.beforeLoad(*m_engine);
+    {
+        // The types are read on the engine's loader thread while this thread adds the fonts and
+        // answers what the start already asked for (the cache opening): then the window is made
+        // from them.
+        QQmlComponent types(m_engine.get(), m_options.rootUrl, QQmlComponent::Asynchronous);
+        // The home screen's go on being read while the window is set up (the main window's
+        // start only).
+        if (m_options.rootUrl == ClientAppOptions{}.rootUrl) {
+            m_homeTypes = std::make_unique<QQmlComponent>(
+                m_engine.get(),
+                m_options.rootUrl.resolved(QUrl(QStringLiteral("DesktopHomePage.qml"))),
+                QQmlComponent::Asynchronous);
+        }
+        loadFonts();
+        if (types.isLoading()) {
+            QEventLoop wait;
+            QObject::connect(&types, &QQmlComponent::statusChanged, &wait, &QEventLoop::quit);
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
     m_engine->load(m_options.rootUrl);
     if (m_engine->rootObjects().isEmpty()) return false;
-    m_desktopWindow->init(window());
+    // The splash is for a start that has to wait: Main.qml shows the window once a screen past
+    // it is chosen, so that a home screen read from the cache is the first thing drawn. A root
+    // without routes shows at once, and no decision keeps the window hidden for long.
+    const bool routed = window()->metaObject()->indexOfProperty("currentRoute") >= 0;
+    m_desktopWindow->init(window(), !routed);
+    if (routed) QTimer::singleShot(kSplashGraceMs, m_desktopWindow.get(), &DesktopWindow::reveal);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "services/proxy_choice.h"
 
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQuickWindow;
 class SecureStore;
 class Preferences;
@@ -49,6 +50,8 @@ public:
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
 private:
+    // The longest the window stays hidden waiting for the start's first screen.
+    static constexpr int kSplashGraceMs = 300;
     static void loadFonts();
     void installTranslations();
 
@@ -58,4 +61,5 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<DesktopWindow> m_desktopWindow;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQmlComponent> m_homeTypes;
 };

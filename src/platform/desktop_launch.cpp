@@ -82,6 +82,10 @@ std::optional<QString> DesktopLaunch::takePendingSsoToken() {
     return std::exchange(instance()->m_pendingSsoToken, std::nullopt);
 }
 
+bool DesktopLaunch::hasPendingSsoToken() {
+    return instance()->m_pendingSsoToken.has_value();
+}
+
 std::optional<QString> DesktopLaunch::takePendingConversationId() {
     return std::exchange(instance()->m_pendingConversationId, std::nullopt);
 }

@@ -33,6 +33,7 @@ public:
     static bool startHidden();
 
     static std::optional<QString> takePendingSsoToken();
+    static bool hasPendingSsoToken();
     static std::optional<QString> takePendingConversationId();
     static void requestOpenConversation(const QString& conversationId);
 

@@ -86,7 +86,41 @@ QString DesktopWindow::badgeDescription(int count) {
     return QStringLiteral("%1 tin nhắn chưa đọc").arg(count);
 }
 
-void DesktopWindow::init(QQuickWindow* window) {
+void DesktopWindow::reveal() {
+    if (!m_window || std::exchange(m_revealed, true)) return;
+    QQuickWindow* window = m_window;
+    const bool maximized = m_startMaximized;
+    if (DesktopLaunch::startHidden() && trayAvailable()) {
+        // Started with the session: the tray icon is all there is until the user opens it.
+        if (maximized) window->setWindowStates(Qt::WindowMaximized);
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    } else if (DesktopLaunch::startHidden()) {
+        window->showMinimized();
+    } else {
+        // Shown at its normal bounds first, so restoring from maximised knows where to go.
+        window->show();
+        if (maximized) window->showMaximized();
+        window->requestActivate();
+    }
+}
+
+void DesktopWindow::afterFirstFrame(std::function<void()> work) {
+    if (!m_window || m_frameSeen || (DesktopLaunch::startHidden() && trayAvailable())) {
+        work();
+        return;
+    }
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    // After the frame's own event, so that its swap is not held up.
+    auto once = [this, pending] {
+        QTimer::singleShot(0, this, [pending] {
+            if (auto run = std::exchange(*pending, {})) run();
+        });
+    };
+    connect(m_window, &QQuickWindow::frameSwapped, this, once, Qt::SingleShotConnection);
+    QTimer::singleShot(kFirstFrameWaitMs, this, once);
+}
+
+void DesktopWindow::init(QQuickWindow* window, bool revealNow) {
     m_window = window;
     if (!window) return;
     QList<QRect> displays;
@@ -110,21 +144,12 @@ void DesktopWindow::init(QQuickWindow* window) {
         }
     }
     const bool maximized = m_preferences.value(kMaximizedKey) == QStringLiteral("true");
-    m_wasMaximized = maximized;
+    m_wasMaximized = m_startMaximized = maximized;
     window->installEventFilter(this);
-    if (DesktopLaunch::startHidden() && trayAvailable()) {
-        // Started with the session: the tray icon is all there is until the user opens it.
-        if (maximized) window->setWindowStates(Qt::WindowMaximized);
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-    } else if (DesktopLaunch::startHidden()) {
-        window->showMinimized();
-    } else {
-        // Shown at its normal bounds first, so restoring from maximised knows where to go.
-        window->show();
-        if (maximized) window->showMaximized();
-        window->requestActivate();
-    }
-
+    if (revealNow) reveal();
+    connect(
+        window, &QQuickWindow::frameSwapped, this, [this] { m_frameSeen = true; },
+        Qt::SingleShotConnection);
     auto boundsChanged = [this] { m_saveTimer.start(); };
     connect(window, &QWindow::xChanged, this, boundsChanged);
     connect(window, &QWindow::yChanged, this, boundsChanged);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "platform/desktop_shell.h"
@@ -34,6 +35,7 @@ public:
     static constexpr QSize kDefaultSize{1280, 800};
     static constexpr QSize kMinimumSize{960, 600};
     static constexpr int kSaveDelayMs = 250;
+    static constexpr int kFirstFrameWaitMs = 1000;
     static inline const QString kTitle = QStringLiteral("Korvi Chat");
     static inline const QString kBoundsKey = QStringLiteral("window_bounds");
     static inline const QString kMaximizedKey = QStringLiteral("window_maximized");
@@ -44,9 +46,14 @@ public:
     static DesktopWindow* instance();
     static DesktopWindow* create(QQmlEngine*, QJSEngine*);
 
-    // Prepares and shows the window; called once at start. A start with "--hidden" leaves it in
-    // the tray (minimised where the desktop has no tray).
-    void init(QQuickWindow* window);
+    // Prepares the window and, unless told to wait, reveals it; called once at start.
+    void init(QQuickWindow* window, bool revealNow = true);
+    // Shows the window, once; a start with "--hidden" leaves it in the tray (minimised where the
+    // desktop has no tray).
+    Q_INVOKABLE void reveal();
+    // Runs `work` just after the window's first frame: at once when one was drawn already or
+    // none will be (kept in the tray), and after a moment at most.
+    void afterFirstFrame(std::function<void()> work);
     // Closing hides the window into the tray instead of ending the client (the profile's
     // choice, where the desktop has a tray).
     bool closesToTray() const;
@@ -100,6 +107,9 @@ private:
     NotificationTray* m_tray;
     DesktopNotifier* m_notifier;
     QTimer m_saveTimer;
+    bool m_revealed = false;
+    bool m_startMaximized = false;
+    bool m_frameSeen = false;
     bool m_wasMaximized = false;
     std::optional<bool> m_trayAvailable;
 };

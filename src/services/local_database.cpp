@@ -133,10 +133,14 @@ QCoro::Task<LocalDatabase::Handle> LocalDatabase::tryOpen(QString userId, QStrin
             const QString key = *maybeKey;
             // g++ 12: temporaries inside a co_await expression are built as locals first.
             const QStringList setup = setupStatements(key);
-            db = co_await SqliteDatabase::open(path, setup);
-            std::function<bool(SqlConnection&)> prepare = createSchemaAndProbe;
-            const bool building = co_await db->run<bool>(std::move(prepare));
-            if (building && self) self->buildSearchIndex(db);
+            // The schema is checked in the same job as the opening: no trip back to this thread
+            // in between, which at start is busy building the window.
+            auto building = std::make_shared<bool>(false);
+            SqliteDatabase::Job prepare = [building](SqlConnection& c) {
+                *building = createSchemaAndProbe(c);
+            };
+            db = co_await SqliteDatabase::open(path, setup, std::move(prepare));
+            if (*building && self) self->buildSearchIndex(db);
             co_return db;
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());

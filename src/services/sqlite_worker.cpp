@@ -194,7 +194,8 @@ void SqliteDatabase::post(std::function<void(SqlConnection*)> job) {
         Qt::QueuedConnection);
 }
 
-QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, QStringList setup) {
+QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, QStringList setup,
+                                                                  Job prepare) {
     std::shared_ptr<SqliteDatabase> db(new SqliteDatabase);
     db->m_path = path;
     db->m_thread = new QThread;
@@ -206,7 +207,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, 
     auto promise = std::make_shared<QPromise<sqlite_detail::Outcome<void>>>();
     QFuture<sqlite_detail::Outcome<void>> future = promise->future();
     promise->start();
-    db->post([promise, worker, path, setup](SqlConnection*) {
+    db->post([promise, worker, path, setup, prepare = std::move(prepare)](SqlConnection*) {
         auto openIt = [&] {
             sqlite3* handle = nullptr;
             QDir().mkpath(QFileInfo(path).absolutePath());
@@ -226,6 +227,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> SqliteDatabase::open(QString path, 
                 if (statement == QLatin1String("pragma cipher") && rows.isEmpty())
                     throw SqlError(SQLITE_ERROR, QStringLiteral("SQLite build without encryption"));
             }
+            if (prepare) prepare(*worker->connection);
         };
         auto outcome = sqlite_detail::capture<void>(openIt);
         if (outcome.error) {

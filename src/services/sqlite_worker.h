@@ -105,8 +105,9 @@ public:
     ~SqliteDatabase();
 
     // Opens (creating when missing) the file on a new worker and runs `setup` there, in order,
-    // before anything else. Fails with the engine's error.
-    static QCoro::Task<std::shared_ptr<SqliteDatabase>> open(QString path, QStringList setup);
+    // then `prepare`, before anything else. Fails with the engine's error or `prepare`'s.
+    static QCoro::Task<std::shared_ptr<SqliteDatabase>> open(QString path, QStringList setup,
+                                                             Job prepare = {});
 
     template <typename R>
     QCoro::Task<R> run(std::function<R(SqlConnection&)> job) {

@@ -42,7 +42,10 @@ ConversationListVM::ConversationListVM(AppSession& session, ApiService& api, Sig
                                })
                     << connect(&hub, &SignalRService::reconnected, this,
                                [this] { loadConversations(true); });
-    QTimer::singleShot(0, this, [this] { loadCache(); });
+    // Posted rather than timed: it comes before the frames asked for after it, so that a list
+    // read ahead at start is in the first frame of the screen that made this model.
+    QMetaObject::invokeMethod(
+        this, [this] { loadCache(); }, Qt::QueuedConnection);
 }
 
 ConversationListVM::~ConversationListVM() {

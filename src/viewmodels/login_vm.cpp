@@ -86,9 +86,29 @@ QCoro::Task<bool> LoginVM::login() {
     co_return false;
 }
 
+void LoginVM::prepareAutoLogin() {
+    if (!m_prepared) m_prepared.emplace(restoreSession());
+}
+
+QCoro::Task<LoginVM::Restored> LoginVM::restoreSession() {
+    QPointer<LoginVM> self(this);
+    if (!co_await m_session.restore() || !self) co_return Restored::NoSession;
+    const bool cached = m_hooks.hasCache ? co_await m_hooks.hasCache(m_session.userId()) : false;
+    co_return cached ? Restored::Cached : Restored::NotCached;
+}
+
 QCoro::Task<bool> LoginVM::tryAutoLogin(std::optional<QString> ssoToken) {
     QPointer<LoginVM> self(this);
+    // What was read ahead is waited for first, so that a sign-in below never races it.
+    std::optional<Restored> ahead;
+    if (m_prepared) {
+        auto prepared = std::move(*m_prepared);
+        m_prepared.reset();
+        ahead = co_await std::move(prepared);
+        if (!self) co_return false;
+    }
     if (ssoToken && !ssoToken->isEmpty()) {
+        ahead.reset();  // a failed token sign-in reads the stored session again
         const SignInResult result = co_await m_auth.loginWithSso(*ssoToken);
         if (!self) co_return false;
         if (result.ok) {
@@ -100,14 +120,20 @@ QCoro::Task<bool> LoginVM::tryAutoLogin(std::optional<QString> ssoToken) {
         failed.errorMessage = QStringLiteral("Đăng nhập từ Korvi thất bại: ") + result.message;
         setState(failed);
     }
-    if (!co_await m_session.restore()) co_return false;
-    if (!self) co_return false;
-    const bool cached = m_hooks.hasCache ? co_await m_hooks.hasCache(m_session.userId()) : false;
-    if (!self) co_return false;
-    if (cached) {
+    const Restored restored = ahead ? *ahead : co_await restoreSession();
+    if (!self || restored == Restored::NoSession) co_return false;
+    if (restored == Restored::Cached) {
         // The home screen opens from the cache; the server check runs behind it.
         m_auth.validateSessionInBackground();
-        connectHub();  // not awaited: the home screen opens at once
+        // Not awaited: the home screen opens at once, and is drawn before the hub's connection
+        // (its network and encryption libraries) takes the thread.
+        if (m_hooks.afterFirstScreen) {
+            m_hooks.afterFirstScreen([self] {
+                if (self) self->connectHub();
+            });
+        } else {
+            connectHub();
+        }
         co_return true;
     }
     if (!co_await m_auth.validateSession()) co_return false;

@@ -32,6 +32,8 @@ public:
         std::function<QCoro::Task<void>()> connectHub;
         // Whether the user's local cache holds any conversation.
         std::function<QCoro::Task<bool>(QString userId)> hasCache;
+        // Runs the work once the first screen is drawn; without it, at once.
+        std::function<void(std::function<void()>)> afterFirstScreen;
         int hubWaitMs = 3000;
     };
 
@@ -48,12 +50,18 @@ public:
     Q_INVOKABLE void setPassword(const QString& text);
     QCoro::Task<bool> login();
     QCoro::Task<bool> tryAutoLogin(std::optional<QString> ssoToken);
+    // Reads the stored session and opens its cache ahead, while the window is built; the next
+    // tryAutoLogin without a token takes the answer instead of asking again.
+    void prepareAutoLogin();
 
 Q_SIGNALS:
     void stateChanged();
 
 private:
+    enum class Restored { NoSession, Cached, NotCached };
+
     void setState(LoginState state);
+    QCoro::Task<Restored> restoreSession();
     QCoro::Task<void> connectHub();
     QCoro::Task<void> connectHubWithin(int ms);
 
@@ -61,4 +69,5 @@ private:
     AppSession& m_session;
     Hooks m_hooks;
     LoginState m_state;
+    std::optional<QCoro::Task<Restored>> m_prepared;
 };

@@ -33,6 +33,15 @@ Page {
 
     background: Rectangle { color: Theme.surface }
 
+    // The search over every message is built after the first frame, or when first opened.
+    property bool firstFrameShown: false
+    Connections {
+        target: page.Window.window
+        enabled: !page.firstFrameShown
+        // After the frame's own event: the swap's other listeners come first.
+        function onFrameSwapped() { Qt.callLater(function() { page.firstFrameShown = true }) }
+    }
+
     Component.onCompleted: Qt.callLater(function() { if (page.vm) page.vm.reload(false) })
 
     Connections {
@@ -254,10 +263,10 @@ Page {
                         if (page.messageSearch) page.messageSearch.setQuery(text)
                     }
                     Keys.onEscapePressed: page.closeMessageSearch()
-                    Keys.onDownPressed: messageResults.view.forceActiveFocus()
+                    Keys.onDownPressed: if (messageResults.view) messageResults.view.forceActiveFocus()
                     onAccepted: {
                         if (page.messageSearch) page.messageSearch.runNow()
-                        messageResults.view.forceActiveFocus()
+                        if (messageResults.view) messageResults.view.forceActiveFocus()
                     }
                     AppIcon {
                         x: 10
@@ -274,11 +283,18 @@ Page {
                     }
                 }
             }
-            MessageSearchFilters {
-                visible: page.messageResultsShown
+            Loader {
                 width: parent.width
-                vm: page.messageSearch
-                conversations: page.messageSearch ? page.messageSearch.conversations : []
+                visible: page.messageResultsShown
+                active: page.messageSearchOpen || page.firstFrameShown
+                asynchronous: !page.messageSearchOpen
+                Component.onCompleted: setSource("MessageSearchFilters.qml", {
+                    visible: Qt.binding(function() { return page.messageResultsShown }),
+                    vm: Qt.binding(function() { return page.messageSearch }),
+                    conversations: Qt.binding(function() {
+                        return page.messageSearch ? page.messageSearch.conversations : []
+                    })
+                })
             }
             Row {
                 visible: !page.searchMode && !page.messageResultsShown
@@ -351,14 +367,20 @@ Page {
                 emptyText: "Không tìm thấy hội thoại"
                 listName: "Kết quả tìm kiếm"
             }
-            MessageSearchResults {
+            Loader {
                 id: messageResults
                 anchors.fill: parent
                 visible: page.messageResultsShown
-                vm: page.messageSearch
-                showMessage: function(conversationId, message) {
-                    if (page.showMessageCallback) page.showMessageCallback(conversationId, message)
-                }
+                active: page.messageSearchOpen || page.firstFrameShown
+                asynchronous: !page.messageSearchOpen
+                readonly property var view: item ? item.view : null
+                Component.onCompleted: setSource("MessageSearchResults.qml", {
+                    visible: Qt.binding(function() { return page.messageResultsShown }),
+                    vm: Qt.binding(function() { return page.messageSearch }),
+                    showMessage: function(conversationId, message) {
+                        if (page.showMessageCallback) page.showMessageCallback(conversationId, message)
+                    }
+                })
             }
             SwipeView {
                 id: tabs

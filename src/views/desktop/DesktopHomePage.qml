@@ -46,6 +46,25 @@ RoutePage {
     UpdateChecker { id: updateChecker }
     AvatarChanger { id: railAvatarChanger }
     ViewModelRef { id: appLockRef; kind: "AppLockVM" }
+    // The start draws the list first: the other columns and panels, and their types, are built
+    // after the first frame (or at once when chosen before it).
+    property bool firstFrameShown: false
+    Connections {
+        target: page.Window.window
+        enabled: !page.firstFrameShown
+        // After the frame's own event: the swap's other listeners come first.
+        function onFrameSwapped() { Qt.callLater(function() { page.firstFrameShown = true }) }
+    }
+    // Read in the background after the first frame, so that opening them later is prompt.
+    property var laterTypes: []
+    function readLaterTypes() {
+        const files = ["ConversationInfoView.qml", "LibraryView.qml", "DesktopStoragePane.qml",
+                       "StorageSidebar.qml"]
+        laterTypes = files.map(function(file) {
+            return Qt.createComponent(Qt.resolvedUrl(file), Component.Asynchronous)
+        })
+    }
+    onFirstFrameShownChanged: Qt.callLater(readLaterTypes)
     readonly property url chatPaneUrl: Qt.resolvedUrl("DesktopChatPane.qml")
     property Component chatPaneTypes: null
     Connections {
@@ -180,15 +199,20 @@ RoutePage {
                     page.showStorageSource(conversationId, message)
                 }
             }
-            ContactsPage {
-                openCallback: function(conversation) { page.openById(conversation.id) }
+            Loader {
+                active: page.firstFrameShown || page.tab === 1
+                source: "ContactsPage.qml"
+                onLoaded: item.openCallback = function(conversation) { page.openById(conversation.id) }
             }
             // The storage column and pane hold the storage view models only once visited.
             Loader {
                 active: !!page.home && page.home.storageVisited
-                sourceComponent: StorageSidebar {}
+                source: "StorageSidebar.qml"
             }
-            ProfilePage {}
+            Loader {
+                active: page.firstFrameShown || page.tab === 3
+                source: "ProfilePage.qml"
+            }
         }
         }
 
@@ -217,11 +241,12 @@ RoutePage {
                 anchors.fill: parent
                 active: !!page.home && page.home.storageVisited
                 visible: page.tab === 2
-                sourceComponent: DesktopStoragePane {
-                    active: page.tab === 2
-                    topInset: page.inset
+                // By address, so that its types are read when it is first built, not at start.
+                Component.onCompleted: setSource("DesktopStoragePane.qml", {
+                    active: Qt.binding(function() { return page.tab === 2 }),
+                    topInset: Qt.binding(function() { return page.inset }),
                     showSource: function(conversationId, message) { page.showStorageSource(conversationId, message) }
-                }
+                })
             }
 
             // One pane per open conversation, made for it and destroyed with it. A spare one is
@@ -338,33 +363,42 @@ RoutePage {
             readonly property string infoId: visible ? page.selectedId : ""
             Repeater {
                 model: infoPanel.infoId !== "" ? [infoPanel.infoId] : []
-                delegate: ConversationInfoView {
+                // By address (as the library below), so that its types are not read at start.
+                delegate: Loader {
+                    id: infoLoader
                     required property string modelData
                     anchors.fill: parent
                     anchors.topMargin: page.inset
-                    conversationId: modelData
-                    searchCallback: function() { if (page.chatPane) page.chatPane.openSearch() }
-                    openConversationCallback: function(conversation) { page.openById(conversation.id) }
-                    // A page function: the view is often gone when it is called.
-                    closedCallback: page.closeAfterLeaving
-                    visible: !page.libraryShown
-                    openLibraryCallback: function(kind, item) {
-                        page.libraryRequest = { conversationId: modelData, kind: kind, item: item }
-                    }
-                    showMessageCallback: function(m) { page.showStorageSource(modelData, m) }
+                    Component.onCompleted: setSource("ConversationInfoView.qml", {
+                        conversationId: modelData,
+                        searchCallback: function() { if (page.chatPane) page.chatPane.openSearch() },
+                        openConversationCallback: function(conversation) { page.openById(conversation.id) },
+                        // A page function: the view is often gone when it is called.
+                        closedCallback: page.closeAfterLeaving,
+                        visible: Qt.binding(function() { return !page.libraryShown }),
+                        openLibraryCallback: function(kind, item) {
+                            page.libraryRequest = { conversationId: infoLoader.modelData, kind: kind, item: item }
+                        },
+                        showMessageCallback: function(m) { page.showStorageSource(infoLoader.modelData, m) }
+                    })
                 }
             }
             Repeater {
                 model: infoPanel.infoId !== "" && page.libraryShown ? [page.libraryRequest] : []
-                delegate: LibraryView {
+                delegate: Loader {
+                    id: libraryLoader
                     required property var modelData
                     anchors.fill: parent
                     anchors.topMargin: page.inset
-                    conversationId: modelData.conversationId
-                    initialKind: modelData.kind
-                    initialItem: modelData.item
-                    backCallback: page.closeLibrary
-                    showMessageCallback: function(m) { page.showStorageSource(modelData.conversationId, m) }
+                    Component.onCompleted: setSource("LibraryView.qml", {
+                        conversationId: modelData.conversationId,
+                        initialKind: modelData.kind,
+                        initialItem: modelData.item,
+                        backCallback: page.closeLibrary,
+                        showMessageCallback: function(m) {
+                            page.showStorageSource(libraryLoader.modelData.conversationId, m)
+                        }
+                    })
                 }
             }
         }
