@@ -48,9 +48,13 @@ StackView {
         return page !== null
     }
 
-    function replaceNamed(name, args) {
+    // `immediate`: without the transition, for a page replacing one never seen.
+    function replaceNamed(name, args, immediate) {
         const page = _page(name, args)
-        if (page) replace(currentItem, page)
+        if (page) {
+            if (immediate) replace(currentItem, page, {}, StackView.Immediate)
+            else replace(currentItem, page)
+        }
         return page !== null
     }
 

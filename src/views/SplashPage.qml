@@ -12,6 +12,13 @@ RoutePage {
     // Runs once, as its own task, never inside a build.
     Component.onCompleted: Qt.callLater(decide)
 
+    // The window shows once a screen past this one is chosen: a quick decision leaves this page
+    // never drawn, and the next one comes without the fade from it.
+    function unseen() {
+        const window = splash.Window.window
+        return !!window && !window.visible
+    }
+
     function decide() {
         if (decided) return
         decided = true
@@ -19,13 +26,14 @@ RoutePage {
         AppContext.tryAutoLogin(token).then(function(ok) {
             if (!splash.alive || !splash.StackView.view) return
             if (ok !== true) {
-                splash.StackView.view.replaceNamed("/login")
+                splash.StackView.view.replaceNamed("/login", undefined, splash.unseen())
                 return
             }
             if (AppContext.currentUser) AppContext.currentUser.reSyncAvatar()
             AppContext.isAppLockEnabled().then(function(locked) {
                 if (!splash.alive || !splash.StackView.view) return
-                splash.StackView.view.replaceNamed(locked === true ? "/lock" : "/home")
+                splash.StackView.view.replaceNamed(locked === true ? "/lock" : "/home", undefined,
+                                                   splash.unseen())
             })
         })
     }
