@@ -232,7 +232,8 @@ RoutePage {
                     source: "qrc:/KorviChat/assets/logo.png"
                     width: 180
                     fillMode: Image.PreserveAspectFit
-                    sourceSize.width: 360
+                    // The file's own size, as the splash asks for: one decode serves both.
+                    sourceSize: Qt.size(320, 320)
                 }
             }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import KorviChat
 
 // The user's own avatar change: the choice dialog, the system file dialog for a picture, the
@@ -14,10 +13,7 @@ Item {
         if (!user || user.isUploading) return
         choice.show({ canRemove: user.avatarUrl !== "" })
     }
-    function pickFile() {
-        files.active = true
-        files.item.open()
-    }
+    function pickFile() { files.show() }
     function upload(path) {
         if (!user || user.isUploading) return
         user.uploadAvatarFile(path).then(function(ok) {
@@ -44,15 +40,13 @@ Item {
             }
         }
     }
-    Loader {
+    DialogLoader {
         id: files
-        active: false
-        sourceComponent: FileDialog {
-            title: "Chọn ảnh đại diện"
-            fileMode: FileDialog.OpenFile
-            nameFilters: ["Ảnh (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"]
-            onAccepted: {
-                const paths = UiText.localPathsOf([selectedFile])
+        source: "AvatarFileDialog.qml"
+        Connections {
+            target: files.item
+            function onAccepted() {
+                const paths = UiText.localPathsOf([files.item.selectedFile])
                 if (paths.length > 0) changer.upload(paths[0])
             }
         }

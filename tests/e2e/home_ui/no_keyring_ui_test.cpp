@@ -117,6 +117,9 @@ TEST_F(NoKeyringUi, WorksOnlineTellsOnceAndKeepsTheSessionWhenAStoreAppears) {
     ASSERT_TRUE(waitUntil([&] { return cacheFileExists(); }, 30000));
     KeychainSecureStore store{QString::fromLatin1(kService)};
     session = client->context()->session();  // the restarted client's
+    // The cache may open as soon as the keyring is there; the retry's own save ends after it.
+    ASSERT_TRUE(waitUntil(
+        [&] { return named(QStringLiteral("Đã ghi nhớ đăng nhập trên máy này")); }, 30000));
     EXPECT_EQ(await(store.read(QStringLiteral("accessToken"))), session->accessToken());
     EXPECT_FALSE(client->context()->credentialStore()->unavailable());
 }
