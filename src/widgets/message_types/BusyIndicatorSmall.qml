@@ -20,8 +20,12 @@ Item {
             ctx.arc(width / 2, height / 2, width / 2 - 1.5, 0, Math.PI * 1.5)
             ctx.stroke()
         }
+        // Only while shown: a hidden spinner that still turns keeps the window drawing frames
+        // (and a core busy) for as long as it exists. Its holders often hide it with `visible`.
         RotationAnimation on rotation {
-            from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: busy.running
+            objectName: "spinnerTurn"
+            from: 0; to: 360; duration: 900; loops: Animation.Infinite
+            running: busy.running && busy.visible
         }
     }
 }

@@ -10,6 +10,10 @@ Item {
     HighlightText { id: highlight; width: 400 }
     UserAvatar { id: avatar; radius: 18 }
     FileTypeIcon { id: fileIcon; size: 40 }
+    Item {
+        id: spinnerHolder
+        BusyIndicatorSmall { id: spinner }
+    }
     property int removed: 0
     UserChip { id: chip; y: 100; name: "Nguyễn Văn Một Cái Tên Rất Dài Cho Chip"; onRemoveRequested: root.removed++ }
 
@@ -70,6 +74,23 @@ Item {
             tryVerify(() => avatar.showsPicture)
             avatar.imageUrl = "file:///nowhere/missing.png"
             tryVerify(() => !avatar.showsPicture, 2000, "a failed picture falls back to the initial")
+        }
+
+        // A spinner turns only while it shows, however it is hidden: a hidden one that turns keeps
+        // the window drawing frames.
+        function test_spinnerTurnsOnlyWhileShown() {
+            const turn = findChild(spinner, "spinnerTurn")
+            verify(turn.running)
+            spinner.visible = false
+            verify(!turn.running)
+            spinner.visible = true
+            spinnerHolder.visible = false
+            verify(!turn.running)
+            spinnerHolder.visible = true
+            verify(turn.running)
+            spinner.running = false
+            verify(!turn.running)
+            spinner.running = true
         }
 
         function test_fileTypes_data() {
