@@ -125,6 +125,7 @@ Item {
         anchors.fill: parent
         active: root.highlighted || (!!item && item.color.a > 0)
         sourceComponent: Rectangle {
+            objectName: "highlightGround"
             // Made transparent, then bound, so that it fades in as it did when always present.
             property bool lit: false
             color: lit ? Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.25) : "transparent"
