@@ -23,19 +23,26 @@ Item {
             color: Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.07)
         }
     }
-    Item {
+    // Made only while a selection exists or the column fades out.
+    property bool built: false
+    Component.onCompleted: built = true
+    Loader {
         id: checkColumn
-        width: row.selecting ? 40 : 0
-        height: parent.height
-        opacity: row.selecting ? 1 : 0
-        Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-        // Kept while the column fades out.
-        Loader {
-            anchors.centerIn: parent
-            active: row.selectable && (row.selecting || checkColumn.opacity > 0)
-            sourceComponent: Rectangle {
+        active: row.selecting || (!!item && item.opacity > 0)
+        sourceComponent: Item {
+            // A row made while a selection exists shows the column at once; one that is there
+            // when a selection starts has it slide in.
+            property bool shown: row.selecting && !row.built
+            width: shown ? 40 : 0
+            height: row.height
+            opacity: shown ? 1 : 0
+            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Component.onCompleted: shown = Qt.binding(function() { return row.selecting })
+            Rectangle {
                 objectName: "selectionCheck"
+                visible: row.selectable
+                anchors.centerIn: parent
                 width: 20
                 height: 20
                 radius: 10
@@ -48,8 +55,8 @@ Item {
     }
     Item {
         id: holder
-        x: checkColumn.width
-        width: row.width - checkColumn.width
+        x: checkColumn.item ? checkColumn.item.width : 0
+        width: row.width - x
         height: childrenRect.height
     }
     Loader {

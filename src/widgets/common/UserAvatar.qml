@@ -46,22 +46,25 @@ Item {
             cornerRadius: -1
         }
     }
-    Rectangle {
-        objectName: "onlineDot"
-        visible: avatar.online
-        readonly property real d: avatar.radius * 0.55
-        width: d + 4
-        height: d + 4
-        radius: width / 2
-        x: avatar.width - width + 2
-        y: avatar.height - height + 2
-        color: "white"
-        Rectangle {
-            anchors.centerIn: parent
-            width: parent.d
-            height: parent.d
+    // Made only while the user is online: most avatars show none.
+    Loader {
+        active: avatar.online
+        sourceComponent: Rectangle {
+            objectName: "onlineDot"
+            readonly property real d: avatar.radius * 0.55
+            width: d + 4
+            height: d + 4
             radius: width / 2
-            color: Theme.success
+            x: avatar.width - width + 2
+            y: avatar.height - height + 2
+            color: "white"
+            Rectangle {
+                anchors.centerIn: parent
+                width: parent.d
+                height: parent.d
+                radius: width / 2
+                color: Theme.success
+            }
         }
     }
     TapHandler { onTapped: avatar.clicked() }

@@ -36,6 +36,9 @@ Item {
     property bool canOpenSender: false
     property bool canShowDetails: true
     property bool canShowReactions: true
+    // A right click or a touch long press on the bubble emits contextMenuRequested; off for hosts
+    // that open their menu from their own handlers (or have none).
+    property bool menuGestures: false
 
     // --- Outputs
     signal openAttachment(var message)
@@ -115,12 +118,20 @@ Item {
     }
 
     // ------------------------------------------------------------------ normal message
-    Rectangle {
+    // The highlight's ground exists while it shows or fades: few rows are ever highlighted.
+    Loader {
         id: ground
         visible: !root.isSystem
         anchors.fill: parent
-        color: root.highlighted ? Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.25) : "transparent"
-        Behavior on color { ColorAnimation { duration: 150 } }
+        active: root.highlighted || (!!item && item.color.a > 0)
+        sourceComponent: Rectangle {
+            objectName: "highlightGround"
+            // Made transparent, then bound, so that it fades in as it did when always present.
+            property bool lit: false
+            color: lit ? Qt.rgba(0x1B / 255, 0x72 / 255, 0xE8 / 255, 0.25) : "transparent"
+            Behavior on color { ColorAnimation { duration: 150 } }
+            Component.onCompleted: lit = Qt.binding(function() { return root.highlighted })
+        }
     }
 
     Row {
@@ -134,18 +145,21 @@ Item {
         layoutDirection: root.own ? Qt.RightToLeft : Qt.LeftToRight
         spacing: 8
 
-        UserAvatar {
-            id: avatar
-            objectName: "senderAvatar"
-            visible: !root.own
+        // Others' messages only.
+        Loader {
+            active: !root.own
+            visible: active
             anchors.bottom: parent.bottom
             anchors.bottomMargin: root.hasReactions ? 12 : 0
-            radius: 18
-            name: root.message ? root.message.senderName : ""
-            imageUrl: root.message ? root.message.senderAvatarUrl : ""
-            onClicked: if (root.canOpenSender && root.message) root.openSender(root.message.senderId)
-            // Only where the avatar opens anything (the hover walk skips disabled handlers).
-            HoverHandler { enabled: root.canOpenSender; cursorShape: Qt.PointingHandCursor }
+            sourceComponent: UserAvatar {
+                objectName: "senderAvatar"
+                radius: 18
+                name: root.message ? root.message.senderName : ""
+                imageUrl: root.message ? root.message.senderAvatarUrl : ""
+                onClicked: if (root.canOpenSender && root.message) root.openSender(root.message.senderId)
+                // Only where the avatar opens anything (the hover walk skips disabled handlers).
+                HoverHandler { enabled: root.canOpenSender; cursorShape: Qt.PointingHandCursor }
+            }
         }
 
         Item {
@@ -182,29 +196,12 @@ Item {
                     width: bubble.width - 2 * root.padH
                     spacing: 5
 
-                    Text {
-                        id: senderLabel
-                        objectName: "senderName"
-                        visible: !root.own && !!root.message
+                    // Others' messages only.
+                    Loader {
+                        active: !root.own && !!root.message
+                        visible: active
                         x: root.textInset
-                        width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
-                        text: root.message ? root.message.senderName : ""
-                        color: root.isDeleted ? Theme.hint : Theme.primaryDark
-                        font.bold: true
-                        font.pointSize: 11.5 * 0.75 * Theme.textScale
-                        elide: Text.ElideRight
-                        // Opens the sender's conversation, as the avatar does.
-                        HoverHandler {
-                            enabled: root.canOpenSender
-                            cursorShape: Qt.PointingHandCursor
-                        }
-                        TapHandler {
-                            enabled: root.canOpenSender
-                            onTapped: root.openSender(root.message.senderId)
-                        }
-                        Accessible.role: root.canOpenSender ? Accessible.Link : Accessible.StaticText
-                        Accessible.name: text
-                        Accessible.onPressAction: if (root.canOpenSender) root.openSender(root.message.senderId)
+                        sourceComponent: senderComponent
                     }
 
                     // Deleted tombstone.
@@ -390,16 +387,22 @@ Item {
                     }
                 }
 
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: (eventPoint) => {
-                        const p = bubble.mapToItem(root, eventPoint.position.x, eventPoint.position.y)
-                        root.contextMenuRequested(root.message, p.x, p.y)
+                Loader {
+                    anchors.fill: parent
+                    active: root.menuGestures
+                    sourceComponent: Item {
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: (eventPoint) => {
+                                const p = bubble.mapToItem(root, eventPoint.position.x, eventPoint.position.y)
+                                root.contextMenuRequested(root.message, p.x, p.y)
+                            }
+                        }
+                        TapHandler {
+                            acceptedDevices: PointerDevice.TouchScreen
+                            onLongPressed: root.contextMenuRequested(root.message, point.position.x, point.position.y)
+                        }
                     }
-                }
-                TapHandler {
-                    acceptedDevices: PointerDevice.TouchScreen
-                    onLongPressed: root.contextMenuRequested(root.message, point.position.x, point.position.y)
                 }
             }
 
@@ -529,6 +532,30 @@ Item {
                 currentReaction: root.message && root.message.myReaction != null ? root.message.myReaction : ""
                 onPicked: (emoji) => root.reactionPicked(emoji)
             }
+        }
+    }
+    Component {
+        id: senderComponent
+        Text {
+            objectName: "senderName"
+            width: Math.min(implicitWidth, root.innerMax - 2 * root.textInset)
+            text: root.message ? root.message.senderName : ""
+            color: root.isDeleted ? Theme.hint : Theme.primaryDark
+            font.bold: true
+            font.pointSize: 11.5 * 0.75 * Theme.textScale
+            elide: Text.ElideRight
+            // Opens the sender's conversation, as the avatar does.
+            HoverHandler {
+                enabled: root.canOpenSender
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                enabled: root.canOpenSender
+                onTapped: root.openSender(root.message.senderId)
+            }
+            Accessible.role: root.canOpenSender ? Accessible.Link : Accessible.StaticText
+            Accessible.name: text
+            Accessible.onPressAction: if (root.canOpenSender) root.openSender(root.message.senderId)
         }
     }
     Component {

@@ -10,11 +10,11 @@ Item {
 
     QtObject {
         id: paneStandIn
-        readonly property string selectedKey: ""
+        property string selectedKey: ""
         readonly property bool locked: false
         readonly property bool isGroup: false
         readonly property string currentMatchId: ""
-        readonly property string flashedId: ""
+        property string flashedId: ""
         readonly property string pinnedKey: ""
         readonly property string searchQuery: ""
         readonly property var deliveryLine: null
@@ -23,6 +23,7 @@ Item {
         function canSelect(m) { return !!m && !m.isDeleted }
         function hasFooter(m, own, lineId) { return false }
         function keepNewest() {}
+        function toggleSelected(id, range) {}
     }
     ListModel { id: rows }
     ListView {
@@ -37,6 +38,11 @@ Item {
     TestCase {
         name: "MessageRow"
         when: windowShown
+        function cleanup() {
+            paneStandIn.selectedKey = ""
+            paneStandIn.flashedId = ""
+            rows.clear()
+        }
 
         function test_pooledRowClosesItsReactionPicker() {
             for (let i = 0; i < 40; ++i) {
@@ -55,6 +61,40 @@ Item {
             list.positionViewAtEnd()
             tryVerify(() => list.itemAtIndex(2) === null)
             verify(!picker.open, "a pooled row's reaction pop-over stays open")
+        }
+
+        // The selection's column and the highlight's ground are made on demand, yet slide and fade
+        // as they did when every row had them.
+        function test_checkColumnSlidesInAndHighlightFades() {
+            for (let i = 0; i < 3; ++i) {
+                rows.append({ isOwn: i === 1, startsDay: false, message: Fixtures.message({
+                    id: "s" + i, conversationId: "c1", senderId: i === 1 ? "u1" : "u2",
+                    senderName: "Minh Lê", content: "Tin " + i, type: 0, sentAt: "2026-03-04T02:05:00Z" }) })
+            }
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const row = list.itemAtIndex(1)
+            verify(!findChild(row, "selectionCheck"))
+
+            paneStandIn.selectedKey = ",s1,"
+            const column = findChild(row, "selectionCheck").parent
+            verify(column.width < 40, "the column appears at its full width instead of sliding in")
+            tryCompare(column, "width", 40)
+            compare(column.opacity, 1)
+            // A row made while a selection exists shows the column at once.
+            rows.insert(0, { isOwn: false, startsDay: false, message: Fixtures.message({
+                id: "s9", conversationId: "c1", senderId: "u2", senderName: "Minh Lê",
+                content: "Mới", type: 0, sentAt: "2026-03-04T02:06:00Z" }) })
+            tryVerify(() => list.itemAtIndex(0) !== null && findChild(list.itemAtIndex(0), "selectionCheck") !== null)
+            compare(findChild(list.itemAtIndex(0), "selectionCheck").parent.width, 40)
+            paneStandIn.selectedKey = ""
+            tryVerify(() => findChild(row, "selectionCheck") === null, 2000, "the column stays after the selection")
+
+            paneStandIn.flashedId = "s1"
+            const ground = findChild(row, "highlightGround")
+            verify(ground.color.a < 0.25, "the highlight shows at once instead of fading in")
+            tryVerify(() => Math.abs(ground.color.a - 0.25) < 0.01)
+            paneStandIn.flashedId = ""
+            tryVerify(() => findChild(row, "highlightGround") === null, 2000, "the ground stays after the flash")
         }
     }
 }
