@@ -48,13 +48,9 @@ StackView {
         return page !== null
     }
 
-    // `immediate`: without the transition, for a page replacing one never seen.
-    function replaceNamed(name, args, immediate) {
+    function replaceNamed(name, args) {
         const page = _page(name, args)
-        if (page) {
-            if (immediate) replace(currentItem, page, {}, StackView.Immediate)
-            else replace(currentItem, page)
-        }
+        if (page) replace(currentItem, page)
         return page !== null
     }
 

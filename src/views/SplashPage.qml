@@ -12,13 +12,6 @@ RoutePage {
     // Runs once, as its own task, never inside a build.
     Component.onCompleted: Qt.callLater(decide)
 
-    // The window shows once a screen past this one is chosen: a quick decision leaves this page
-    // never drawn, and the next one comes without the fade from it.
-    function unseen() {
-        const window = splash.Window.window
-        return !!window && !window.visible
-    }
-
     function decide() {
         if (decided) return
         decided = true
@@ -26,14 +19,13 @@ RoutePage {
         AppContext.tryAutoLogin(token).then(function(ok) {
             if (!splash.alive || !splash.StackView.view) return
             if (ok !== true) {
-                splash.StackView.view.replaceNamed("/login", undefined, splash.unseen())
+                splash.StackView.view.replaceNamed("/login")
                 return
             }
             if (AppContext.currentUser) AppContext.currentUser.reSyncAvatar()
             AppContext.isAppLockEnabled().then(function(locked) {
                 if (!splash.alive || !splash.StackView.view) return
-                splash.StackView.view.replaceNamed(locked === true ? "/lock" : "/home", undefined,
-                                                   splash.unseen())
+                splash.StackView.view.replaceNamed(locked === true ? "/lock" : "/home")
             })
         })
     }
