@@ -273,6 +273,9 @@ RoutePage {
                 Component.onCompleted: showPane()
                 Component.onDestruction: {
                     gone = true
+                    // A spare still being made would outlive the engine: finished now, it goes
+                    // with the others.
+                    if (incubator) incubator.forceCompletion()
                     if (pane) pane.destroy()
                     if (spare) spare.destroy()
                 }

@@ -61,13 +61,21 @@ protected:
     void TearDown() override {
         if (minh) await(minh->hub().disconnectHub());
         minh.reset();
-        client.reset();
+        endClient();
         DesktopLaunch::resetForTests();
+    }
+
+    // Ends the client with what it left for later deletion: the tests run inside the event loop,
+    // whose nested waits never reach those deletions, and items a list or loader let go of would
+    // otherwise animate on into the next test.
+    void endClient() {
+        client.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Starts the client with a fresh sign-on token for lan.tran and waits for the home screen.
     void startSignedIn() {
-        client.reset();
+        endClient();
         window = nullptr;
         DesktopLaunch::resetForTests();
         const QString token = server->mintSsoToken(QStringLiteral("lan.tran"));
