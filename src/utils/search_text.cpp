@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <memory>
 
 namespace search_text {
 namespace {
@@ -89,8 +88,10 @@ struct FoldTable {
     }
 };
 
+// Never destroyed: the cache's worker and objects ended during exit may still fold after the
+// program's statics are gone.
 const FoldTable& foldTable() {
-    static const auto table = std::make_unique<FoldTable>();
+    static const FoldTable* const table = new FoldTable();
     return *table;
 }
 
