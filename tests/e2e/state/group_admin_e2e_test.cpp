@@ -263,7 +263,8 @@ TEST_F(GroupAdminE2E, ChangesReachTheOtherMembersPanels) {
     ASSERT_TRUE(await(founder->grantAdminTask(id(Member))).value("ok").toBool());
     ASSERT_TRUE(waitUntil([&] { return member->amAdmin(); }));
     EXPECT_TRUE(rowOf(member->plainMembers(), tam).value("canRemove").toBool());
-    EXPECT_TRUE(idsOf(admin->administrators()).contains(id(Member)));
+    // The admin's panel hears of it through its own event, which may come later.
+    EXPECT_TRUE(waitUntil([&] { return idsOf(admin->administrators()).contains(id(Member)); }));
 
     ASSERT_TRUE(await(founder->setClosedTask(true)).value("ok").toBool());
     ASSERT_TRUE(waitUntil([&] { return member->isLocked() && admin->isLocked(); }));
