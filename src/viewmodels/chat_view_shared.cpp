@@ -36,6 +36,10 @@ bool ChatViewShared::warnIfUploading() {
 }
 
 void ChatViewShared::raiseFailure(const std::exception_ptr& error) {
+    if (!error) {
+        emit errorRaised(kFileRefusedText);
+        return;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
@@ -129,10 +133,7 @@ QCoro::Task<bool> ChatViewShared::sendDraft(QString fieldText) {
             chat->setMessageText(*caption);
             emit composerTextRequested(*caption);
         }
-        if (error)
-            raiseFailure(error);
-        else
-            emit errorRaised(kFileRefusedText);
+        raiseFailure(error);
         co_return false;
     }
     co_return true;
@@ -155,10 +156,7 @@ QCoro::Task<bool> ChatViewShared::sendGroups(QList<QList<UploadSource>> groups) 
         }
         if (!self || !chat) co_return false;
         if (ok && !error) continue;
-        if (error)
-            raiseFailure(error);
-        else
-            emit errorRaised(kFileRefusedText);
+        raiseFailure(error);
         co_return false;
     }
     co_return true;
@@ -247,10 +245,7 @@ QCoro::Task<bool> ChatViewShared::sendVoice(QString path, std::chrono::milliseco
         }
     }
     QFile::remove(path);
-    if (self && failure)
-        self->raiseFailure(failure);
-    else if (self && !ok)
-        emit self->errorRaised(kFileRefusedText);
+    if (self && (failure || !ok)) self->raiseFailure(failure);
     co_return ok;
 }
 

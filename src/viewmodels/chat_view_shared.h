@@ -84,6 +84,7 @@ private:
     QStringList selectableIds() const;
     // Sends the groups in order, one file with sendFile, more as an album; stops at a failure.
     QCoro::Task<bool> sendGroups(QList<QList<UploadSource>> groups);
+    // Says what failed: the error's text, or the plain refusal when there is no error.
     void raiseFailure(const std::exception_ptr& error);
 
     QPointer<ChatVM> m_chat;

@@ -34,13 +34,8 @@ Page {
     background: Rectangle { color: Theme.surface }
 
     // The search over every message is built after the first frame, or when first opened.
-    property bool firstFrameShown: false
-    Connections {
-        target: page.Window.window
-        enabled: !page.firstFrameShown
-        // After the frame's own event: the swap's other listeners come first.
-        function onFrameSwapped() { Qt.callLater(function() { page.firstFrameShown = true }) }
-    }
+    FirstFrameWatch { id: firstFrame; target: page.Window.window }
+    readonly property alias firstFrameShown: firstFrame.shown
 
     Component.onCompleted: Qt.callLater(function() { if (page.vm) page.vm.reload(false) })
 
@@ -289,7 +284,6 @@ Page {
                 active: page.messageSearchOpen || page.firstFrameShown
                 asynchronous: !page.messageSearchOpen
                 Component.onCompleted: setSource("MessageSearchFilters.qml", {
-                    visible: Qt.binding(function() { return page.messageResultsShown }),
                     vm: Qt.binding(function() { return page.messageSearch }),
                     conversations: Qt.binding(function() {
                         return page.messageSearch ? page.messageSearch.conversations : []
@@ -375,7 +369,6 @@ Page {
                 asynchronous: !page.messageSearchOpen
                 readonly property var view: item ? item.view : null
                 Component.onCompleted: setSource("MessageSearchResults.qml", {
-                    visible: Qt.binding(function() { return page.messageResultsShown }),
                     vm: Qt.binding(function() { return page.messageSearch }),
                     showMessage: function(conversationId, message) {
                         if (page.showMessageCallback) page.showMessageCallback(conversationId, message)

@@ -48,13 +48,8 @@ RoutePage {
     ViewModelRef { id: appLockRef; kind: "AppLockVM" }
     // The start draws the list first: the other columns and panels, and their types, are built
     // after the first frame (or at once when chosen before it).
-    property bool firstFrameShown: false
-    Connections {
-        target: page.Window.window
-        enabled: !page.firstFrameShown
-        // After the frame's own event: the swap's other listeners come first.
-        function onFrameSwapped() { Qt.callLater(function() { page.firstFrameShown = true }) }
-    }
+    FirstFrameWatch { id: firstFrame; target: page.Window.window }
+    readonly property alias firstFrameShown: firstFrame.shown
     // Read in the background after the first frame, so that opening them later is prompt.
     property var laterTypes: []
     function readLaterTypes() {

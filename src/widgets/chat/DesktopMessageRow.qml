@@ -57,17 +57,15 @@ Item {
         id: column
         width: parent.width
         // Most rows start no day: the chip is built only where it shows.
-        Loader {
+        LazyPart {
             width: parent.width
             active: slot.startsDay
-            visible: active
             sourceComponent: DateSeparator { sentAt: slot.message ? slot.message.sentAt : null }
         }
-        Loader {
+        LazyPart {
             objectName: "unreadDivider"
             width: parent.width
             active: slot.unreadStart
-            visible: active
             sourceComponent: UnreadDivider {}
         }
         SelectableRow {
@@ -118,11 +116,10 @@ Item {
         }
     }
 
-    Loader {
+    LazyPart {
         objectName: "rowFocusRing"
         anchors.fill: parent
         active: slot.activeFocus
-        visible: active
         sourceComponent: FocusRing { inset: 1 }
     }
 

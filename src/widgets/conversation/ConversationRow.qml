@@ -74,10 +74,9 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - trailing.width - 6
                 spacing: 4
-                Loader {
+                LazyPart {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.isLocked
-                    visible: active
                     sourceComponent: AppIcon { name: "lock"; size: 14; color: Theme.textSecondary }
                 }
                 Text {
@@ -90,10 +89,9 @@ Rectangle {
                     font.bold: true
                     color: Theme.text
                 }
-                Loader {
+                LazyPart {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.muted
-                    visible: active
                     sourceComponent: AppIcon { name: "notifications_off"; size: 14; color: Theme.textSecondary }
                 }
             }
@@ -137,11 +135,10 @@ Rectangle {
                 anchors.right: tail.left
                 anchors.rightMargin: 6
                 height: parent.height
-                Loader {
+                LazyPart {
                     id: draftPrefix
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.draft !== ""
-                    visible: active
                     sourceComponent: Text {
                         text: "Nháp: "
                         font.bold: true
@@ -169,16 +166,14 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                Loader {
+                LazyPart {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.isPinned
-                    visible: active
                     sourceComponent: AppIcon { name: "pin"; size: 14; color: Theme.textSecondary }
                 }
-                Loader {
+                LazyPart {
                     anchors.verticalCenter: parent.verticalCenter
                     active: row.unreadCount > 0
-                    visible: active
                     sourceComponent: Rectangle {
                         height: Math.max(18, badge.implicitHeight + 2)
                         width: Math.max(height, badge.implicitWidth + 10)

@@ -146,9 +146,8 @@ Item {
         spacing: 8
 
         // Others' messages only.
-        Loader {
+        LazyPart {
             active: !root.own
-            visible: active
             anchors.bottom: parent.bottom
             anchors.bottomMargin: root.hasReactions ? 12 : 0
             sourceComponent: UserAvatar {
@@ -197,17 +196,15 @@ Item {
                     spacing: 5
 
                     // Others' messages only.
-                    Loader {
+                    LazyPart {
                         active: !root.own && !!root.message
-                        visible: active
                         x: root.textInset
                         sourceComponent: senderComponent
                     }
 
                     // Deleted tombstone.
-                    Loader {
+                    LazyPart {
                         active: root.isDeleted
-                        visible: active
                         sourceComponent: Row {
                             objectName: "deletedMark"
                             spacing: 6
@@ -222,9 +219,8 @@ Item {
                         }
                     }
 
-                    Loader {
+                    LazyPart {
                         active: root.hasReply
-                        visible: active
                         x: root.textInset
                         sourceComponent: ReplyQuoteBox {
                             objectName: "replyQuote"
@@ -236,11 +232,10 @@ Item {
                         }
                     }
 
-                    Loader {
+                    LazyPart {
                         id: bodyLoader
                         objectName: "body"
                         active: !root.isDeleted && root.bodyKind !== "none"
-                        visible: active
                         sourceComponent: {
                             switch (root.bodyKind) {
                             case "album": return albumBody
@@ -258,7 +253,7 @@ Item {
                     }
 
                     // The parts after the body that few messages have: built only where one is.
-                    Loader {
+                    LazyPart {
                         id: extras
                         readonly property bool mediaName: !root.isDeleted && root.showMediaNames
                                                           && (root.bodyKind === "picture" || root.bodyKind === "video")
@@ -269,12 +264,10 @@ Item {
                                                               && root.canOpenContact
                                                               && root.message.contactCard.userId !== root.currentUserId
                         active: mediaName || caption || maps || contactButton
-                        visible: active
                         sourceComponent: Column {
                             spacing: content.spacing
-                            Loader {
+                            LazyPart {
                                 active: extras.mediaName
-                                visible: active
                                 x: root.textInset
                                 sourceComponent: Row {
                                     objectName: "mediaName"
@@ -298,9 +291,8 @@ Item {
                                 }
                             }
 
-                            Loader {
+                            LazyPart {
                                 active: extras.caption
-                                visible: active
                                 x: root.textInset
                                 sourceComponent: HighlightText {
                                     objectName: "caption"
@@ -312,9 +304,8 @@ Item {
                                 }
                             }
 
-                            Loader {
+                            LazyPart {
                                 active: extras.maps
-                                visible: active
                                 x: root.textInset
                                 sourceComponent: AppButton {
                                     objectName: "mapsButton"
@@ -327,9 +318,8 @@ Item {
                                     onClicked: root.openLocation(root.message.location)
                                 }
                             }
-                            Loader {
+                            LazyPart {
                                 active: extras.contactButton
-                                visible: active
                                 x: 12
                                 sourceComponent: AppButton {
                                     objectName: "messageContactButton"
@@ -353,9 +343,8 @@ Item {
                         spacing: 3
                         readonly property bool editedLink: root.message && root.message.isEdited
                                                            && !root.isDeleted && root.canShowDetails
-                        Loader {
+                        LazyPart {
                             active: root.pinned && !root.isDeleted
-                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
                             sourceComponent: AppIcon { name: "push_pin"; size: 12; color: Theme.textSecondary }
                         }
@@ -585,10 +574,9 @@ Item {
                 onClicked: root.requestAttachment(root.message)
             }
             // Made only for a picture that could not be shown.
-            Loader {
+            LazyPart {
                 id: fallback
                 active: pictureBox.failed
-                visible: active
                 x: 6
                 y: 4
                 sourceComponent: FileRow {
