@@ -237,7 +237,8 @@ QCoro::Task<HttpResponse> HttpClient::sendOnce(const HttpRequest& request, const
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    const QByteArray body = reply->readAll();
+    // An aborted reply is closed already; reading it only warns.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     if (timedOut) throw HttpClientError(HttpError{*timedOut, 0, {}, reply->errorString(), {}});
     const bool refusedByProxy = m_proxyAuth && m_proxyAuth->refused(reply, proxy, fillsAtSend);
     // Through a proxy, the peer that refused, vanished or was never found is the proxy (Qt
