@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/client_app.h"
 #include "bench_probe.h"
 #include "file_secure_store.h"
@@ -83,6 +87,31 @@ void after(int ms, std::function<void()> next) {
     QTimer::singleShot(ms, qApp, std::move(next));
 }
 
+// KORVI_BENCH_TRACE_MEMORY: the memory at each step of a browse, to see what a conversation
+// leaves behind once another is shown (resident, the allocator's bytes in use, live items).
+void traceMemory(ClientApp& client, const QString& step) {
+    if (!qEnvironmentVariableIsSet("KORVI_BENCH_TRACE_MEMORY")) return;
+    long long inUse = -1;
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    inUse = (long long)(info.uordblks + info.hblkhd);
+#endif
+    int items = 0;
+    QQuickWindow* window = client.window();
+    QList<QQuickItem*> stack;
+    if (window) stack << window->contentItem();
+    while (!stack.isEmpty()) {
+        ++items;
+        stack.append(stack.takeLast()->childItems());
+    }
+    std::fprintf(stderr, "memory %s: rss %lld KiB, allocated %lld KiB, items %d\n",
+                 qPrintable(step), (long long)bench_probe::residentKiB(), inUse / 1024, items);
+#if defined(__GLIBC__)
+    // Each arena's use (=2: with the allocator's own report per arena).
+    if (qEnvironmentVariableIntValue("KORVI_BENCH_TRACE_MEMORY") == 2) malloc_info(0, stderr);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -140,6 +169,7 @@ int main(int argc, char* argv[]) {
         auto* selected = client.context()->viewModels()->acquire<SelectedConversationVM>({});
         auto step = std::make_shared<std::function<void(int)>>();
         *step = [&client, open, selected, step, done](int i) {
+            traceMemory(client, QStringLiteral("after %1 opened").arg(i));
             if (i == open.size()) {
                 done();
                 return;

@@ -57,6 +57,20 @@ QImage decode(const QByteArray& bytes, QSize size, QString* error) {
     return image;
 }
 
+// Opaque pictures that every caller only draws from (rounded ones) are kept at 3 bytes a pixel:
+// the same pixels in three quarters of the memory, for as long as the cache holds them.
+QImage compacted(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ? image.convertToFormat(QImage::Format_RGB888)
+                                                  : image;
+}
+
+// A kept picture as a caller that shows it directly gets it: in the format the scene graph
+// takes as it is.
+QImage shown(const QImage& kept) {
+    return kept.format() == QImage::Format_RGB888 ? kept.convertToFormat(QImage::Format_RGB32)
+                                                  : kept;
+}
+
 bool isLoopback(const QUrl& url) {
     const QString host = url.host();
     return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
@@ -177,35 +191,37 @@ NetworkImageCache::Request NetworkImageCache::requestFromId(const QString& id) {
 }
 
 void NetworkImageCache::loadRounded(const QString& url, QSize size, int cornerRadius, Done done) {
-    load(url, size,
-         [size, cornerRadius, done = std::move(done)](QImage image, QString error) mutable {
-             if (image.isNull()) {
-                 done(std::move(image), std::move(error));
-                 return;
-             }
-             // Crop the covering picture to the shown size, centred, then cut the corners; with
-             // one side open the whole picture keeps its proportions.
-             if (size.width() <= 0 || size.height() <= 0) size = image.size();
-             const QImage scaled =
-                 image.size().width() < size.width() || image.size().height() < size.height()
-                     ? image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                     : image;
-             const QRect crop((scaled.width() - size.width()) / 2,
-                              (scaled.height() - size.height()) / 2, size.width(), size.height());
-             QImage out(size, QImage::Format_ARGB32_Premultiplied);
-             out.fill(Qt::transparent);
-             QPainter painter(&out);
-             painter.setRenderHint(QPainter::Antialiasing);
-             QPainterPath clip;
-             if (cornerRadius < 0)
-                 clip.addEllipse(QRectF(out.rect()));
-             else
-                 clip.addRoundedRect(QRectF(out.rect()), cornerRadius, cornerRadius);
-             painter.setClipPath(clip);
-             painter.drawImage(QPoint(0, 0), scaled, crop);
-             painter.end();
-             done(std::move(out), std::move(error));
-         });
+    load(
+        url, size,
+        [size, cornerRadius, done = std::move(done)](QImage image, QString error) mutable {
+            if (image.isNull()) {
+                done(std::move(image), std::move(error));
+                return;
+            }
+            // Crop the covering picture to the shown size, centred, then cut the corners; with
+            // one side open the whole picture keeps its proportions.
+            if (size.width() <= 0 || size.height() <= 0) size = image.size();
+            const QImage scaled =
+                image.size().width() < size.width() || image.size().height() < size.height()
+                    ? image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                    : image;
+            const QRect crop((scaled.width() - size.width()) / 2,
+                             (scaled.height() - size.height()) / 2, size.width(), size.height());
+            QImage out(size, QImage::Format_ARGB32_Premultiplied);
+            out.fill(Qt::transparent);
+            QPainter painter(&out);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            if (cornerRadius < 0)
+                clip.addEllipse(QRectF(out.rect()));
+            else
+                clip.addRoundedRect(QRectF(out.rect()), cornerRadius, cornerRadius);
+            painter.setClipPath(clip);
+            painter.drawImage(QPoint(0, 0), scaled, crop);
+            painter.end();
+            done(std::move(out), std::move(error));
+        },
+        /*derives=*/true);
 }
 
 QString NetworkImageCache::memoryKey(const QUrl& url, QSize size) {
@@ -234,11 +250,11 @@ bool NetworkImageCache::onDisk(const QString& url) const {
     return m_disk->metaData(resolve(url)).isValid();
 }
 
-void NetworkImageCache::load(const QString& url, QSize size, Done done) {
+void NetworkImageCache::load(const QString& url, QSize size, Done done, bool derives) {
     const QUrl resolved = resolve(url);
     const QString key = memoryKey(resolved, size);
-    if (const QImage* image = m_memory.object(key)) {
-        done(*image, {});
+    if (const QImage* kept = m_memory.object(key)) {
+        done(derives ? *kept : shown(*kept), {});
         return;
     }
     if (resolved.isLocalFile() || resolved.scheme() == QLatin1String("qrc")) {
@@ -249,9 +265,11 @@ void NetworkImageCache::load(const QString& url, QSize size, Done done) {
             return;
         }
         QString error;
-        QImage image = decode(file.readAll(), size, &error);
-        if (!image.isNull())
-            m_memory.insert(key, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
+        const QImage image = decode(file.readAll(), size, &error);
+        if (!image.isNull()) {
+            auto* kept = new QImage(derives ? compacted(image) : image);
+            m_memory.insert(key, kept, int(kept->sizeInBytes() / 1024) + 1);
+        }
         done(image, error);
         return;
     }
@@ -262,7 +280,7 @@ void NetworkImageCache::load(const QString& url, QSize size, Done done) {
         return;
     }
     auto& waiting = m_waiting[key];
-    waiting.append(std::move(done));
+    waiting.append({std::move(done), derives});
     if (waiting.size() > 1) return;
     ++m_fetches;
     fetch(resolved, size, 0);
@@ -320,9 +338,14 @@ void NetworkImageCache::finish(const QUrl& url, QSize size, const QByteArray& by
     }
     // Decoding a photo takes milliseconds: it runs on a worker so that frames keep coming, and
     // the result comes back to this thread (not at all once the cache is gone).
-    QtConcurrent::run([bytes, size] {
+    const auto waiting = m_waiting.constFind(memoryKey(url, size));
+    const bool compact =
+        waiting != m_waiting.cend() && !waiting->isEmpty() &&
+        std::all_of(waiting->begin(), waiting->end(), [](const Waiter& w) { return w.derives; });
+    QtConcurrent::run([bytes, size, compact] {
         Decoded out;
         out.image = decode(bytes, size, &out.error);
+        if (compact) out.image = compacted(out.image);
         return out;
     }).then(this, [this, url, size](const Decoded& decoded) {
         if (decoded.image.isNull()) m_disk->remove(url);  // bytes that are no picture are not kept
@@ -331,13 +354,12 @@ void NetworkImageCache::finish(const QUrl& url, QSize size, const QByteArray& by
     });
 }
 
-void NetworkImageCache::deliver(const QUrl& url, QSize size, const QImage& image,
+void NetworkImageCache::deliver(const QUrl& url, QSize size, const QImage& kept,
                                 const QString& error) {
     const QString key = memoryKey(url, size);
-    const QList<Done> waiting = m_waiting.take(key);
-    if (!image.isNull())
-        m_memory.insert(key, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
-    for (const Done& done : waiting) done(image, error);
+    const QList<Waiter> waiting = m_waiting.take(key);
+    if (!kept.isNull()) m_memory.insert(key, new QImage(kept), int(kept.sizeInBytes() / 1024) + 1);
+    for (const Waiter& w : waiting) w.done(w.derives ? kept : shown(kept), error);
 }
 
 NetworkImageProvider::NetworkImageProvider(std::shared_ptr<NetworkImageCache> cache)

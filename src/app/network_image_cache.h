@@ -66,7 +66,9 @@ public:
 
     using Done = std::function<void(QImage image, QString error)>;
     // Decodes the picture at `size` (covering it, never enlarged; the full picture when empty).
-    void load(const QString& url, QSize size, Done done);
+    // A caller that only `derives` its own picture from the result (and never shows it as it
+    // comes) may get it in a more compact format.
+    void load(const QString& url, QSize size, Done done, bool derives = false);
     // As load, then cropped to `size` with rounded corners.
     void loadRounded(const QString& url, QSize size, int cornerRadius, Done done);
 
@@ -76,7 +78,7 @@ private:
     void fetch(const QUrl& resolved, QSize size, int attempt);
     QCoro::Task<void> retryAfterProxyRefusal(QUrl resolved, QSize size, int attempt,
                                              QNetworkProxy proxy, int generation);
-    void deliver(const QUrl& url, QSize size, const QImage& image, const QString& error);
+    void deliver(const QUrl& url, QSize size, const QImage& kept, const QString& error);
 
     QUrl m_baseUrl;
     bool m_allowPlainHttpToLoopback;
@@ -89,7 +91,11 @@ private:
     // burst of pictures is done, it goes back to the system.
     QTimer m_release;
     // Callers waiting for one address at one size share its download.
-    QHash<QString, QList<Done>> m_waiting;
+    struct Waiter {
+        Done done;
+        bool derives = false;
+    };
+    QHash<QString, QList<Waiter>> m_waiting;
     int m_fetches = 0;
 };
 

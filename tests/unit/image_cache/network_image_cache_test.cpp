@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,9 +20,8 @@ namespace {
 // Serves one cacheable PNG of w × h at any path and counts the requests it answered.
 class PictureServer : public QObject {
 public:
-    PictureServer(int w, int h) {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
+    PictureServer(int w, int h) : PictureServer(filled(w, h)) {}
+    explicit PictureServer(const QImage& image) {
         QBuffer buffer(&m_png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
@@ -42,6 +42,12 @@ public:
             }
         });
     }
+    static QImage filled(int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+    const QByteArray& png() const { return m_png; }
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(path);
     }
@@ -132,6 +138,50 @@ TEST_F(NetworkImageCacheTest, RoundedPicturesAreCutToTheShownSize) {
     ASSERT_EQ(result->image.size(), QSize(40, 40));
     EXPECT_EQ(qAlpha(result->image.pixel(0, 0)), 0) << "corners outside the circle are clear";
     EXPECT_EQ(qAlpha(result->image.pixel(20, 20)), 255);
+}
+
+Loaded loadRounded(NetworkImageCache& cache, const QString& url, QSize size, int radius) {
+    auto result = std::make_shared<Loaded>();
+    cache.loadRounded(url, size, radius, [result](QImage image, QString error) {
+        result->image = std::move(image);
+        result->error = std::move(error);
+        result->done = true;
+    });
+    korvi::test::waitUntil([&] { return result->done; });
+    return *result;
+}
+
+// Pictures shown rounded are kept in a smaller format; what every caller gets stays the same
+// pixels, from the network as from memory, rounded or as they are.
+TEST_F(NetworkImageCacheTest, PicturesKeptCompactlyComeBackWithTheSamePixels) {
+    QImage colours(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
+    PictureServer pictures(colours);
+    const QSize shown(60, 0);
+    QBuffer bytes;
+    bytes.setData(pictures.png());
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes);
+    reader.setScaledSize(QSize(60, 40));
+    const QImage decoded = reader.read();
+    ASSERT_EQ(decoded.format(), QImage::Format_RGB32);
+
+    NetworkImageCache cache(base, disk.path(), true);
+    const QString url = pictures.url(QStringLiteral("p.png"));
+    const Loaded first = loadRounded(cache, url, shown, 9);
+    const Loaded again = loadRounded(cache, url, shown, 9);
+    ASSERT_FALSE(first.image.isNull());
+    EXPECT_EQ(pictures.requests, 1) << "the second is served from memory";
+    EXPECT_EQ(again.image, first.image);
+    EXPECT_EQ(first.image.pixel(30, 20), decoded.pixel(30, 20));
+    EXPECT_EQ(first.image.pixel(59, 20), decoded.pixel(59, 20));
+
+    // The same picture for a caller that shows it as it comes: the decoder's own format.
+    const Loaded plain = load(cache, url, shown);
+    EXPECT_EQ(pictures.requests, 1);
+    EXPECT_EQ(plain.image, decoded);
 }
 
 TEST_F(NetworkImageCacheTest, RefusesPlainHttpUnlessToLoopbackAndAllowed) {
