@@ -24,6 +24,7 @@ qt_add_qml_module(korvichat_ui
     app/app_context.h app/app_context.cpp
     app/client_app.h app/client_app.cpp
     app/icon_image_provider.h app/icon_image_provider.cpp
+    app/asset_image_provider.h app/asset_image_provider.cpp
     platform/desktop_window.h platform/desktop_window.cpp
     platform/desktop_notifier.h platform/desktop_notifier.cpp
     platform/notification_tray.h platform/notification_tray.cpp
