@@ -309,6 +309,7 @@ int main(int argc, char* argv[]) {
         bench_probe::say("first-frame", bench_probe::monotonicNs());
         bench_probe::mark("start");
         bench_probe::say("rss-first-frame", bench_probe::residentKiB());
+        bench_probe::say("libs-first-frame", bench_probe::sharedLibraries());
         if (mode == u"start") {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         } else if (mode == u"fill") {

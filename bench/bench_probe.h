@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSet>
 #include <cstdio>
 #include <ctime>
 
@@ -29,6 +30,18 @@ inline qint64 residentKiB() {
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// Shared libraries mapped into this process (plugins included), 0 when it cannot be read.
+inline qint64 sharedLibraries() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return 0;
+    QSet<QByteArray> names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path >= 0 && line.indexOf(".so", path) >= 0) names.insert(line.mid(path));
+    }
+    return names.size();
 }
 
 // With KORVI_BENCH_SMAPS=<folder>, keeps a copy of the memory map at each memory figure, to see

@@ -145,7 +145,7 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
     QHash<QString, QString> start = env;
     start.insert(QStringLiteral("KORVI_BENCH_MODE"), QStringLiteral("start"));
     start.insert(QStringLiteral("KORVI_BENCH_BASE_URL"), kUnreachable);
-    QList<double> clientMs, floorMs, clientKiB, floorKiB;
+    QList<double> clientMs, floorMs, clientKiB, floorKiB, clientLibs, floorLibs;
     for (int r = 0; r <= runs; ++r) {  // the first round warms the file cache
         const ChildRun f = children.run(QStringLiteral("floor_list"), {}, {});
         const ChildRun c = children.run(QStringLiteral("bench_client"), {}, start);
@@ -156,13 +156,18 @@ StartAndMemory startAndMemory(Children& children, devserver::DevServer& server,
         clientMs << (c.events.value(QStringLiteral("first-frame")) - c.startedNs) / 1e6;
         floorKiB << f.events.value(QStringLiteral("rss-first-frame"));
         clientKiB << c.events.value(QStringLiteral("rss-first-frame"));
+        floorLibs << f.events.value(QStringLiteral("libs-first-frame"));
+        clientLibs << c.events.value(QStringLiteral("libs-first-frame"));
     }
     StartAndMemory out;
     Figure& s = out.start;
     s = medianTimeFigure(QStringLiteral("start_to_cached_list"), clientMs, floorMs, 1.5, 400);
-    s.note = QStringLiteral("median of %1; rss at first frame %2 MiB")
-                 .arg(clientMs.size())
-                 .arg(median(clientKiB) / 1024, 0, 'f', 0);
+    s.note =
+        QStringLiteral("median of %1; rss at first frame %2 MiB; %3 libraries mapped (floor %4)")
+            .arg(clientMs.size())
+            .arg(median(clientKiB) / 1024, 0, 'f', 0)
+            .arg(median(clientLibs), 0, 'f', 0)
+            .arg(median(floorLibs), 0, 'f', 0);
 
     if (!browseToo) return out;
     // Browse ten conversations with the server up, then take 20,000 messages over the hub.

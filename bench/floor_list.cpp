@@ -118,6 +118,7 @@ int main(int argc, char* argv[]) {
         bench_probe::say("first-frame", bench_probe::monotonicNs());
         bench_probe::mark("start");
         bench_probe::say("rss-first-frame", bench_probe::residentKiB());
+        bench_probe::say("libs-first-frame", bench_probe::sharedLibraries());
         if (qEnvironmentVariable("KORVI_BENCH_MODE") == u"intake") {
             auto* turn = new QTimer(qApp);
             QObject::connect(turn, &QTimer::timeout, window, [window, turn] {

@@ -24,6 +24,7 @@ qt_add_qml_module(korvichat_ui
     app/app_context.h app/app_context.cpp
     app/client_app.h app/client_app.cpp
     app/icon_image_provider.h app/icon_image_provider.cpp
+    app/asset_image_provider.h app/asset_image_provider.cpp
     platform/desktop_window.h platform/desktop_window.cpp
     platform/desktop_notifier.h platform/desktop_notifier.cpp
     platform/notification_tray.h platform/notification_tray.cpp
@@ -40,12 +41,13 @@ qt_add_qml_module(korvichat_ui
     app/emoji_catalog.h app/emoji_catalog.cpp
     app/attachment_actions.h app/attachment_actions.cpp
     app/attachment_file.h app/attachment_file.cpp
-    app/places.h app/places.cpp
-    app/voice_recorder.h app/voice_recorder.cpp
+    app/places.h app/places.cpp app/position_reader.h
+    app/voice_recorder.h app/voice_recorder.cpp app/voice_capture.h
+    app/lazy_library.h app/lazy_library.cpp
     app/spell_checker.h app/spell_checker.cpp
     app/spell_highlighter.h app/spell_highlighter.cpp
     app/photo_library.h app/photo_library.cpp
-    app/pdf_pages.h app/pdf_pages.cpp
+    app/pdf_pages.h app/pdf_pages.cpp app/pdf_reader.h
 )
 # Uncompressed, so that the fonts are used in place (see ClientApp::loadFonts).
 qt_add_resources(korvichat_ui "korvi_fonts" PREFIX "/fonts" BASE "${KORVI_FONT_DIR}" BIG_RESOURCES
@@ -56,7 +58,25 @@ set_target_properties(korvichat_ui PROPERTIES AUTOUIC OFF)
 target_include_directories(korvichat_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 target_link_libraries(korvichat_ui PUBLIC chatcore Qt6::DBus Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2
-  Qt6::Svg Qt6::Concurrent Qt6::Pdf Qt6::Multimedia Qt6::Positioning QCoro6::Qml)
+  Qt6::Svg Qt6::Concurrent QCoro6::Qml)
+# Parts the first screen does not need, each in a library of its own beside the program, read on
+# first use (app/lazy_library.h): the libraries they bring stay out of the start.
+set(KORVI_LAZY_LIBRARY_DIR ${CMAKE_BINARY_DIR}/src)
+function(korvi_add_lazy_library name source)
+  add_library(${name} MODULE ${source} ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${KORVI_LAZY_LIBRARY_DIR} CXX_VISIBILITY_PRESET hidden)
+  target_compile_options(${name} PRIVATE ${KORVI_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  add_dependencies(korvichat_ui ${name})
+endfunction()
+korvi_add_lazy_library(korvichat_voice app/media_voice_capture.cpp app/voice_capture.h)
+target_link_libraries(korvichat_voice PRIVATE Qt6::Multimedia QCoro6::Core)
+korvi_add_lazy_library(korvichat_pdf app/qt_pdf_reader.cpp app/pdf_reader.h)
+target_link_libraries(korvichat_pdf PRIVATE Qt6::Pdf)
+korvi_add_lazy_library(korvichat_places app/geo_position_reader.cpp app/position_reader.h)
+target_link_libraries(korvichat_places PRIVATE Qt6::Positioning QCoro6::Core)
+target_compile_definitions(korvichat_ui PRIVATE KORVI_LAZY_LIBRARY_DIR="${KORVI_LAZY_LIBRARY_DIR}")
 # The composers' spell check (the system's Hunspell and its dictionaries).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "app/asset_image_provider.h"
 #include "app/icon_image_provider.h"
 #include "app/ui_text.h"
 #include "build_config.h"
@@ -130,6 +131,7 @@ bool ClientApp::start() {
     m_desktopWindow = std::make_unique<DesktopWindow>(m_context->preferences());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    m_engine->addImageProvider(QStringLiteral("asset"), new AssetImageProvider);
     m_engine->addImageProvider(QStringLiteral("net"), m_context->makeImageProvider());
     if (m_options.beforeLoad) m_options.beforeLoad(*m_engine);
     {

@@ -1,8 +1,10 @@
 #include "pdf_pages.h"
 
 #include <QPainter>
-#include <QPdfDocument>
 #include <QQuickWindow>
+
+#include "app/lazy_library.h"
+#include "app/pdf_reader.h"
 
 PdfFile::PdfFile(QObject* parent) : QObject(parent) {}
 
@@ -14,10 +16,10 @@ void PdfFile::setSource(const QUrl& source) {
     m_document.reset();
     m_failed = false;
     if (source.isLocalFile()) {
-        auto document = std::make_unique<QPdfDocument>();
-        // Local and small enough to read here; a broken file is a failure, not a crash.
-        document->load(source.toLocalFile());
-        if (document->status() == QPdfDocument::Status::Ready) m_document = std::move(document);
+        // Local and small enough to read here.
+        const auto open = reinterpret_cast<PdfReader::Factory>(
+            LazyLibrary::resolve(PdfReader::kLibrary, PdfReader::kFactory));
+        if (open) m_document.reset(open(source.toLocalFile()));
     }
     m_failed = !source.isEmpty() && !m_document;
     Q_EMIT sourceChanged();

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <memory>
 
-class QPdfDocument;
+class PdfReader;
 
 // A PDF file opened once for its pages. The PDF engine must never run on two threads at once,
 // and Qt Quick's own page images render on its picture loader's thread while the screen may be
@@ -39,7 +39,7 @@ Q_SIGNALS:
 
 private:
     QUrl m_source;
-    std::unique_ptr<QPdfDocument> m_document;
+    std::unique_ptr<PdfReader> m_document;
     bool m_failed = false;
 };
 

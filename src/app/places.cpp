@@ -1,21 +1,26 @@
 #include "app/places.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDesktopServices>
-#include <QGeoCoordinate>
-#include <QGeoPositionInfoSource>
-#include <QTimer>
 #include <QVariantMap>
 
+#include "app/lazy_library.h"
+#include "app/position_reader.h"
 #include "build_config.h"
 #include "models/location_dto.h"
 #include "services/osm_geocoder.h"
 
 namespace {
 
+PositionReader* reader() {
+    const auto get = reinterpret_cast<PositionReader::Factory>(
+        LazyLibrary::resolve(PositionReader::kLibrary, PositionReader::kFactory));
+    return get ? get() : nullptr;
+}
+
 Places::SourceFactory& sourceFactory() {
-    static Places::SourceFactory factory = [](QObject* parent) {
-        return QGeoPositionInfoSource::createDefaultSource(parent);
+    static Places::SourceFactory factory = [](QObject* parent) -> QGeoPositionInfoSource* {
+        PositionReader* positions = reader();
+        return positions ? positions->defaultSource(parent) : nullptr;
     };
     return factory;
 }
@@ -66,39 +71,26 @@ QCoro::QmlTask Places::reverse(double latitude, double longitude) {
 
 QCoro::QmlTask Places::currentPosition() {
     return [](QPointer<Places> self) -> QCoro::Task<QVariant> {
-        std::unique_ptr<QGeoPositionInfoSource> source(sourceFactory()(nullptr));
-        if (!source) co_return failed(kServiceOffText);
-        // One timer ends the wait: at the answer (restarted at zero) or, for a source that
-        // never answers, a little after the source's own time-out.
-        QTimer end;
-        end.setSingleShot(true);
-        QVariant answer;
-        const auto settle = [&](QVariant value) {
-            if (answer.isValid()) return;
-            answer = std::move(value);
-            end.start(0);
-        };
-        QObject::connect(
-            source.get(), &QGeoPositionInfoSource::positionUpdated, &end,
-            [&](const QGeoPositionInfo& info) {
-                settle(QVariantMap{{QStringLiteral("ok"), true},
-                                   {QStringLiteral("latitude"), info.coordinate().latitude()},
-                                   {QStringLiteral("longitude"), info.coordinate().longitude()}});
-            });
-        QObject::connect(
-            source.get(), &QGeoPositionInfoSource::errorOccurred, &end,
-            [&](QGeoPositionInfoSource::Error error) {
-                settle(error == QGeoPositionInfoSource::AccessError   ? failed(kDeniedText)
-                       : error == QGeoPositionInfoSource::ClosedError ? failed(kServiceOffText)
-                                                                      : failed(kFailedText));
-            });
-        end.start(kPositionTimeoutMs + 1000);
-        source->requestUpdate(kPositionTimeoutMs);
-        // The timer's own awaiter: a wait on its private timeout signal would be handed a null
-        // argument.
-        co_await end;
+        QGeoPositionInfoSource* source = sourceFactory()(nullptr);
+        PositionReader* positions = source ? reader() : nullptr;
+        if (!positions) co_return failed(kServiceOffText);
+        QCoro::Task<PositionReader::Fix> reading = positions->read(source, kPositionTimeoutMs);
+        const PositionReader::Fix fix = co_await std::move(reading);
         if (!self) co_return QVariant();
-        co_return answer.isValid() ? answer : failed(kFailedText);
+        using Outcome = PositionReader::Fix::Outcome;
+        switch (fix.outcome) {
+            case Outcome::Position:
+                co_return QVariantMap{{QStringLiteral("ok"), true},
+                                      {QStringLiteral("latitude"), fix.latitude},
+                                      {QStringLiteral("longitude"), fix.longitude}};
+            case Outcome::Denied:
+                co_return failed(kDeniedText);
+            case Outcome::ServiceOff:
+                co_return failed(kServiceOffText);
+            case Outcome::Failed:
+                break;
+        }
+        co_return failed(kFailedText);
     }(this);
 }
 
@@ -108,5 +100,6 @@ bool Places::openInMaps(const QVariant& location) const {
 }
 
 double Places::distance(double lat1, double lon1, double lat2, double lon2) const {
-    return QGeoCoordinate(lat1, lon1).distanceTo(QGeoCoordinate(lat2, lon2));
+    const PositionReader* positions = reader();
+    return positions ? positions->distance(lat1, lon1, lat2, lon2) : 0;
 }

@@ -4,22 +4,16 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
-#include <QList>
 #include <QObject>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
-class QAudioInput;
-class QAudioSource;
-class QIODevice;
-class QMediaCaptureSession;
-class QMediaRecorder;
+#include "app/voice_capture.h"
 
 // A voice note being recorded: AAC-LC in MPEG-4 (64 kbit/s, 44.1 kHz, mono) into the
 // application's temporary folder, with the input level sampled every 100 ms for the waveform.
-// A recording shorter than a second is discarded. One recorder serves one composer.
+// A recording shorter than a second is discarded. One recorder serves one composer. The
+// microphone side (VoiceCapture) is read on the first recording.
 class VoiceRecorder : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,11 +25,10 @@ class VoiceRecorder : public QObject {
 
 public:
     static constexpr int kMinimumMs = 1000;
-    static constexpr int kSampleEveryMs = 100;
-    static constexpr int kBitRate = 64'000;
-    static constexpr int kSampleRate = 44'100;
-    // How long the platform may take to begin or to finish writing.
-    static constexpr int kSettleTimeoutMs = 10'000;
+    static constexpr int kSampleEveryMs = VoiceCapture::kSampleEveryMs;
+    static constexpr int kBitRate = VoiceCapture::kBitRate;
+    static constexpr int kSampleRate = VoiceCapture::kSampleRate;
+    static constexpr int kSettleTimeoutMs = VoiceCapture::kSettleTimeoutMs;
 
     struct Clip {
         QString path;
@@ -47,7 +40,7 @@ public:
     ~VoiceRecorder() override;
 
     qint64 elapsed() const;
-    bool isRecording() const { return m_startedAt.isValid(); }
+    bool isRecording() const { return m_capture && m_capture->isRecording(); }
     QString folder() const;
     void setFolder(const QString& folder);
 
@@ -68,29 +61,11 @@ public:
 Q_SIGNALS:
     void recordingChanged();
     void folderChanged();
-    // A pending start has its answer.
-    void startSettled();
-    // No finished recording is still being written.
-    void filesFinished();
 
 private:
-    void sampleLevel();
-    void stopSampling();
-    // Stops the platform recorder and waits until its file is complete; gives its path.
-    QCoro::Task<QString> finishFile();
-    void teardown();
-    void finishDone();
+    // The microphone side, made on the first start; null when its library cannot be read.
+    VoiceCapture* capture();
 
     QString m_folder;
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    std::unique_ptr<QAudioInput> m_input;
-    std::unique_ptr<QMediaRecorder> m_recorder;
-    std::unique_ptr<QAudioSource> m_levels;
-    QIODevice* m_levelDevice = nullptr;
-    QTimer m_sampleTimer;
-    QElapsedTimer m_startedAt;
-    QList<double> m_samples;
-    bool m_starting = false;
-    // Recordings stopped or cancelled whose platform objects are still finishing the file.
-    int m_finishing = 0;
+    std::unique_ptr<VoiceCapture> m_capture;
 };

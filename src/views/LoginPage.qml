@@ -51,7 +51,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.preferredWidth: 160
                         Layout.preferredHeight: 160
-                        source: "qrc:/KorviChat/assets/logo.png"
+                        source: "image://asset/logo.png"
                         sourceSize: Qt.size(320, 320)
                         fillMode: Image.PreserveAspectFit
                     }

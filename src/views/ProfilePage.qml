@@ -198,7 +198,7 @@ Rectangle {
                     color: Theme.primary
                     Image {
                         anchors.fill: parent
-                        source: "qrc:/KorviChat/assets/card_bg.jpg"
+                        source: "image://asset/card_bg.jpg"
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

@@ -35,7 +35,7 @@ RoutePage {
         spacing: 24
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/KorviChat/assets/logo.png"
+            source: "image://asset/logo.png"
             width: 160
             height: 160
             sourceSize: Qt.size(320, 320)

@@ -224,7 +224,7 @@ RoutePage {
                 color: "#E7E9EC"
                 Image {
                     anchors.centerIn: parent
-                    source: "qrc:/KorviChat/assets/logo.png"
+                    source: "image://asset/logo.png"
                     width: 180
                     fillMode: Image.PreserveAspectFit
                     // The file's own size, as the splash asks for: one decode serves both.

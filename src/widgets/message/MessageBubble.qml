@@ -598,18 +598,30 @@ Item {
             onTileClicked: (narrowed) => { if (root.canOpenAttachment) root.openAttachment(narrowed) }
         }
     }
+    // Voice and video bodies are read by address: the multimedia module they import comes with
+    // the first such message, not with the first bubble.
     Component {
         id: voiceBody
-        VoiceNoteBody {
-            attachment: root.firstAttachment
+        Loader {
+            Component.onCompleted: setSource("VoiceNoteBody.qml", { attachment: root.firstAttachment })
+            onLoaded: item.attachment = Qt.binding(() => root.firstAttachment)
         }
     }
     Component {
         id: videoBody
-        InlineVideoBody {
-            message: root.message
-            videoWidth: root.mediaWidth
-            onClicked: root.requestAttachment(root.message)
+        Loader {
+            id: video
+            Component.onCompleted: setSource("InlineVideoBody.qml", {
+                message: root.message, videoWidth: root.mediaWidth
+            })
+            onLoaded: {
+                item.message = Qt.binding(() => root.message)
+                item.videoWidth = Qt.binding(() => root.mediaWidth)
+            }
+            Connections {
+                target: video.item
+                function onClicked() { root.requestAttachment(root.message) }
+            }
         }
     }
     Component {

@@ -239,6 +239,9 @@ TEST_F(AttachmentViewerUi, AnInlineVideoRestsWithAPlayIconAndMakesNoPlayerUntilT
     EXPECT_FALSE(find("inlineVideoSeek")->isVisible());
     QTest::qWait(300);
     shoot("inline-video-at-rest.png");
+    // Full screen opens the clip in the viewer.
+    QMetaObject::invokeMethod(find("inlineVideoFullScreen"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == "/media"; }));
 }
 
 }  // namespace

@@ -204,5 +204,11 @@ Item {
             fuzzyCompare(before - m.longitude, 360 / Math.pow(2, 16), 1e-9)
             compare(m.tileSource(2, 5, 1), "")
         }
+
+        // Distances come from the positioning library, read on this first use.
+        function test_distanceBetweenPlaces() {
+            fuzzyCompare(Places.distance(21.0285, 105.8542, 10.7769, 106.7009), 1143506, 100)
+            compare(Places.distance(10.7769, 106.7009, 10.7769, 106.7009), 0)
+        }
     }
 }

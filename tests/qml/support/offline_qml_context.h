@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/app_context.h"
+#include "app/asset_image_provider.h"
 #include "app/client_app.h"
 #include "app/icon_image_provider.h"
 #include "platform/preferences.h"
@@ -32,6 +33,7 @@ inline std::unique_ptr<AppContext> makeOfflineQmlContext(QQmlEngine* engine,
     QCoro::Qml::registerTypes();
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    engine->addImageProvider(QStringLiteral("asset"), new AssetImageProvider);
     engine->addImageProvider(QStringLiteral("net"), context->makeImageProvider());
     engine->rootContext()->setContextProperty(helperName, helper);
     return context;
