@@ -386,12 +386,13 @@ Item {
     }
     readonly property alias menuRegion: menuRegion
 
-    // A list made before it has a chat (the home page's spare pane) builds two rows of the
-    // usual kinds out of sight while the app is idle and lets them go: the first chat opened
-    // then finds the rows' types set up in the engine and only makes its own rows.
+    // Set on a list made before it has a chat (the home page's first spare pane): it builds two
+    // rows of the usual kinds out of sight while the app is idle and lets them go, so the first
+    // chat opened finds the rows' types set up in the engine and only makes its own rows.
+    property bool warmRows: false
     property bool rowsWarmed: false
     Loader {
-        active: !area.chat && !area.rowsWarmed
+        active: area.warmRows && !area.chat && !area.rowsWarmed
         asynchronous: true
         visible: false
         sourceComponent: Column {
