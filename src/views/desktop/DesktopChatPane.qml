@@ -27,6 +27,8 @@ Rectangle {
     readonly property bool isGroup: !!conversation && conversation.type === ModelEnums.ConversationType.Group
     readonly property bool searching: !!chat && chat.isSearching
     property bool dragging: false
+    // A spare made before any chat was shown builds two rows out of sight (see ChatMessageList).
+    property bool warmRows: false
     property bool closing: false
 
     // The list's keys, read by the tests and the selection bar.
@@ -310,6 +312,7 @@ Rectangle {
         reveal: revealRef.vm
         actions: pane
         closing: pane.closing
+        warmRows: pane.warmRows
         escapeAction: function() {
             if (pane.searching && searchLoader.item) searchLoader.item.focusField()
             else if (composer.visible) composer.focusInput()

@@ -261,6 +261,8 @@ RoutePage {
                 property var spare: null
                 property var incubator: null
                 property bool gone: false
+                // Whether a pane has been shown: the rows' types are set up from then on.
+                property bool shownOnce: false
                 // Held before the pane is given it: the conversation's cached page is read
                 // meanwhile and is in for the pane's first frame.
                 ViewModelRef { id: chatHold; kind: "ChatVM"; keyed: true }
@@ -284,6 +286,7 @@ RoutePage {
                         old.destroy()
                     }
                     if (paneId === "") return
+                    shownOnce = true
                     let next = spare
                     spare = null
                     if (next) {
@@ -301,7 +304,8 @@ RoutePage {
                 function prepareSpare() {
                     const types = page.chatPaneTypes
                     if (gone || spare || incubator || !types || types.status !== Component.Ready) return
-                    const job = types.incubateObject(null, { visible: false }, Qt.Asynchronous)
+                    const job = types.incubateObject(null, { visible: false, warmRows: !shownOnce },
+                                                     Qt.Asynchronous)
                     const take = function() {
                         if (job.status !== Component.Ready) {
                             if (job.status === Component.Error) paneHost.incubator = null

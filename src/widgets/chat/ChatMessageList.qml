@@ -386,6 +386,48 @@ Item {
     }
     readonly property alias menuRegion: menuRegion
 
+    // Set on a list made before it has a chat (the home page's first spare pane): it builds two
+    // rows of the usual kinds out of sight while the app is idle and lets them go, so the first
+    // chat opened finds the rows' types set up in the engine and only makes its own rows.
+    property bool warmRows: false
+    property bool rowsWarmed: false
+    Loader {
+        active: area.warmRows && !area.chat && !area.rowsWarmed
+        asynchronous: true
+        visible: false
+        sourceComponent: Column {
+            width: 600
+            DesktopMessageRow {
+                width: parent.width
+                host: area
+                index: -1
+                isOwn: false
+                startsDay: true
+                message: ({ id: "warm-text", type: ModelEnums.MessageType.Text, content: "Aa",
+                            senderId: "", senderName: "A", senderAvatarUrl: "", sentAt: new Date(),
+                            attachments: [], reactions: [], isEdited: false, isDeleted: false })
+            }
+            DesktopMessageRow {
+                width: parent.width
+                host: area
+                index: -1
+                isOwn: true
+                startsDay: false
+                message: ({ id: "warm-picture", type: ModelEnums.MessageType.Image, content: "",
+                            senderId: "", senderName: "", senderAvatarUrl: "", sentAt: new Date(),
+                            imageUrl: "", reactions: [], isEdited: false, isDeleted: false,
+                            attachments: [{ id: "", fileName: "", contentType: "image/png", sizeBytes: 0 }] })
+            }
+        }
+        // Let go after the event that finished them.
+        onLoaded: warmedLater.start()
+    }
+    Timer {
+        id: warmedLater
+        interval: 0
+        onTriggered: area.rowsWarmed = true
+    }
+
     FloatingDateChip { id: dateChip }
 
     JumpToNewestButton {
