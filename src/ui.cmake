@@ -76,7 +76,8 @@ korvi_add_lazy_library(korvichat_pdf app/qt_pdf_reader.cpp app/pdf_reader.h)
 target_link_libraries(korvichat_pdf PRIVATE Qt6::Pdf)
 korvi_add_lazy_library(korvichat_places app/geo_position_reader.cpp app/position_reader.h)
 target_link_libraries(korvichat_places PRIVATE Qt6::Positioning QCoro6::Core)
-target_compile_definitions(korvichat_ui PRIVATE KORVI_LAZY_LIBRARY_DIR="${KORVI_LAZY_LIBRARY_DIR}")
+target_compile_definitions(korvichat_ui PRIVATE KORVI_LAZY_LIBRARY_DIR="${KORVI_LAZY_LIBRARY_DIR}"
+  KORVI_BUILD_TREE="${CMAKE_BINARY_DIR}")
 # The composers' spell check (the system's Hunspell and its dictionaries).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)

@@ -15,9 +15,15 @@ namespace {
 // build puts them in.
 QStringList folders() {
     QStringList found;
-    if (QCoreApplication::instance()) found << QCoreApplication::applicationDirPath();
-#ifdef KORVI_LAZY_LIBRARY_DIR
-    found << QStringLiteral(KORVI_LAZY_LIBRARY_DIR);
+    if (!QCoreApplication::instance()) return found;
+    const QString own = QCoreApplication::applicationDirPath();
+    found << own;
+#if defined(KORVI_LAZY_LIBRARY_DIR) && defined(KORVI_BUILD_TREE)
+    // Only programs inside the build tree look there: an installed program never reads code
+    // from a folder that may not be its own.
+    const QString tree = QDir::cleanPath(QStringLiteral(KORVI_BUILD_TREE)) + QLatin1Char('/');
+    if (QDir::cleanPath(own).append(QLatin1Char('/')).startsWith(tree))
+        found << QStringLiteral(KORVI_LAZY_LIBRARY_DIR);
 #endif
     return found;
 }
