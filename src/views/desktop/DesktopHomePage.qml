@@ -323,8 +323,12 @@ RoutePage {
                 Timer {
                     id: spareLater
                     interval: 1000
-                    onTriggered: paneHost.prepareSpare()
+                    onTriggered: {
+                        paneHost.prepareSpare()
+                        glyphWarmer.warm()
+                    }
                 }
+                GlyphWarmer { id: glyphWarmer }
                 readonly property var types: page.chatPaneTypes
                 onTypesChanged: spareLater.restart()
                 Connections {

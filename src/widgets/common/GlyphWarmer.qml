@@ -1,0 +1,66 @@
+import QtQuick
+import KorviChat
+
+// Draws the letters of the message texts once, out of sight, in each face the chat rows use,
+// while the app is idle, then lets them go. A letter drawn for the first time has its glyph
+// built in that frame; the scene graph keeps the glyphs, so the first chat opened does not
+// wait for them.
+Item {
+    id: warmer
+    width: 0
+    height: 0
+    clip: true
+    property bool done: false
+    readonly property string letters:
+        "aàáảãạăằắẳẵặâầấẩẫậbcdđeèéẻẽẹêềếểễệfghiìíỉĩịjklmnoòóỏõọôồốổỗộơờớởỡợpqrstuùúủũụưừứửữựvwxyỳýỷỹỵz"
+        + "AÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬBCDĐEÈÉẺẼẸÊỀẾỂỄỆFGHIÌÍỈĨỊJKLMNOÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢPQRSTUÙÚỦŨỤƯỪỨỬỮỰVWXYỲÝỶỸỴZ"
+        + "0123456789 .,:;!?…'\"“”‘’()[]-–—/\\%&@#+*=<>_~·"
+
+    function warm() {
+        if (!done) parts.active = true
+    }
+
+    Loader {
+        id: parts
+        active: false
+        sourceComponent: Column {
+            Repeater {
+                model: [Font.Normal, Font.Medium, Font.DemiBold, Font.Bold]
+                Text {
+                    required property int modelData
+                    Accessible.ignored: true
+                    text: warmer.letters
+                    font.family: Theme.fontFamily
+                    font.weight: modelData
+                    font.pointSize: 14 * 0.75 * Theme.textScale
+                }
+            }
+            Text {
+                Accessible.ignored: true
+                text: warmer.letters
+                font.family: Theme.fontFamily
+                font.italic: true
+                font.pointSize: 14 * 0.75 * Theme.textScale
+            }
+        }
+        onLoaded: drawn.enabled = true
+    }
+    // Gone after the frame that drew them.
+    Connections {
+        id: drawn
+        target: warmer.Window.window
+        enabled: false
+        function onFrameSwapped() {
+            drawn.enabled = false
+            gone.start()
+        }
+    }
+    Timer {
+        id: gone
+        interval: 0
+        onTriggered: {
+            parts.active = false
+            warmer.done = true
+        }
+    }
+}
