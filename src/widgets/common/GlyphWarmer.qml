@@ -11,10 +11,11 @@ Item {
     height: 0
     clip: true
     property bool done: false
+    // Glyphs hold texture memory for as long as the app runs: only the letters of everyday
+    // text, in the faces of the message texts and of the senders' names.
     readonly property string letters:
         "aàáảãạăằắẳẵặâầấẩẫậbcdđeèéẻẽẹêềếểễệfghiìíỉĩịjklmnoòóỏõọôồốổỗộơờớởỡợpqrstuùúủũụưừứửữựvwxyỳýỷỹỵz"
-        + "AÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬBCDĐEÈÉẺẼẸÊỀẾỂỄỆFGHIÌÍỈĨỊJKLMNOÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢPQRSTUÙÚỦŨỤƯỪỨỬỮỰVWXYỲÝỶỸỴZ"
-        + "0123456789 .,:;!?…'\"“”‘’()[]-–—/\\%&@#+*=<>_~·"
+        + "ABCDĐEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?()-/%"
 
     function warm() {
         if (!done) parts.active = true
@@ -25,7 +26,7 @@ Item {
         active: false
         sourceComponent: Column {
             Repeater {
-                model: [Font.Normal, Font.Medium, Font.DemiBold, Font.Bold]
+                model: [Font.Normal, Font.Bold]
                 Text {
                     required property int modelData
                     Accessible.ignored: true
@@ -34,13 +35,6 @@ Item {
                     font.weight: modelData
                     font.pointSize: 14 * 0.75 * Theme.textScale
                 }
-            }
-            Text {
-                Accessible.ignored: true
-                text: warmer.letters
-                font.family: Theme.fontFamily
-                font.italic: true
-                font.pointSize: 14 * 0.75 * Theme.textScale
             }
         }
         onLoaded: drawn.enabled = true
