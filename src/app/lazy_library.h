@@ -9,4 +9,10 @@ namespace LazyLibrary {
 // warning) when it cannot be read. A library once read stays for the life of the process.
 void* resolve(const char* fileName, const char* symbol);
 
+// The factory of a part (a class naming its kLibrary, kFactory and Factory type), or null.
+template <typename Part>
+typename Part::Factory factoryOf() {
+    return reinterpret_cast<typename Part::Factory>(resolve(Part::kLibrary, Part::kFactory));
+}
+
 }  // namespace LazyLibrary

@@ -17,9 +17,8 @@ void PdfFile::setSource(const QUrl& source) {
     m_failed = false;
     if (source.isLocalFile()) {
         // Local and small enough to read here.
-        const auto open = reinterpret_cast<PdfReader::Factory>(
-            LazyLibrary::resolve(PdfReader::kLibrary, PdfReader::kFactory));
-        if (open) m_document.reset(open(source.toLocalFile()));
+        if (const auto open = LazyLibrary::factoryOf<PdfReader>())
+            m_document.reset(open(source.toLocalFile()));
     }
     m_failed = !source.isEmpty() && !m_document;
     Q_EMIT sourceChanged();

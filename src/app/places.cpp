@@ -11,10 +11,13 @@
 
 namespace {
 
+// Looked up once: distances are asked for by every place shown.
 PositionReader* reader() {
-    const auto get = reinterpret_cast<PositionReader::Factory>(
-        LazyLibrary::resolve(PositionReader::kLibrary, PositionReader::kFactory));
-    return get ? get() : nullptr;
+    static PositionReader* const found = [] {
+        const auto get = LazyLibrary::factoryOf<PositionReader>();
+        return get ? get() : nullptr;
+    }();
+    return found;
 }
 
 Places::SourceFactory& sourceFactory() {

@@ -21,8 +21,7 @@ VoiceRecorder::~VoiceRecorder() {
 
 VoiceCapture* VoiceRecorder::capture() {
     if (m_capture) return m_capture.get();
-    const auto make = reinterpret_cast<VoiceCapture::Factory>(
-        LazyLibrary::resolve(VoiceCapture::kLibrary, VoiceCapture::kFactory));
+    const auto make = LazyLibrary::factoryOf<VoiceCapture>();
     if (!make) return nullptr;
     m_capture.reset(make());
     m_capture->recordingChanged = [this] { emit recordingChanged(); };

@@ -25,10 +25,6 @@ class VoiceRecorder : public QObject {
 
 public:
     static constexpr int kMinimumMs = 1000;
-    static constexpr int kSampleEveryMs = VoiceCapture::kSampleEveryMs;
-    static constexpr int kBitRate = VoiceCapture::kBitRate;
-    static constexpr int kSampleRate = VoiceCapture::kSampleRate;
-    static constexpr int kSettleTimeoutMs = VoiceCapture::kSettleTimeoutMs;
 
     struct Clip {
         QString path;

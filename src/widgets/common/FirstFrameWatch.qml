@@ -1,7 +1,8 @@
 import QtQuick
 
-// `shown` turns on after the window's first frame, past that frame's own event (the swap's other
-// listeners come first): what a screen does not need for its first frame waits for it.
+// `shown` turns on after the first frame `target` draws while watched (for a screen, the window's
+// first frame), past that frame's own event (the swap's other listeners come first): what a
+// screen does not need for its first frame waits for it.
 QtObject {
     id: watch
     property alias target: frames.target

@@ -29,6 +29,7 @@ Item {
                 model: [Font.Normal, Font.Bold]
                 Text {
                     required property int modelData
+                    objectName: "warmLetters"
                     Accessible.ignored: true
                     text: warmer.letters
                     font.family: Theme.fontFamily
@@ -37,22 +38,11 @@ Item {
                 }
             }
         }
-        onLoaded: drawn.enabled = true
     }
     // Gone after the frame that drew them.
-    Connections {
-        id: drawn
-        target: warmer.Window.window
-        enabled: false
-        function onFrameSwapped() {
-            drawn.enabled = false
-            gone.start()
-        }
-    }
-    Timer {
-        id: gone
-        interval: 0
-        onTriggered: {
+    FirstFrameWatch {
+        target: parts.item ? warmer.Window.window : null
+        onShownChanged: {
             parts.active = false
             warmer.done = true
         }

@@ -14,6 +14,7 @@ Item {
         id: spinnerHolder
         BusyIndicatorSmall { id: spinner }
     }
+    GlyphWarmer { id: warmer }
     property int removed: 0
     UserChip { id: chip; y: 100; name: "Nguyễn Văn Một Cái Tên Rất Dài Cho Chip"; onRemoveRequested: root.removed++ }
 
@@ -91,6 +92,17 @@ Item {
             spinner.running = false
             verify(!turn.running)
             spinner.running = true
+        }
+
+        // The letters are drawn for one frame, then go: nothing of them stays in the window.
+        function test_glyphWarmerDrawsOnceThenGoes() {
+            compare(findChild(warmer, "warmLetters"), null)
+            warmer.warm()
+            verify(findChild(warmer, "warmLetters") !== null)
+            tryCompare(warmer, "done", true)
+            tryVerify(function() { return findChild(warmer, "warmLetters") === null })
+            warmer.warm()
+            compare(findChild(warmer, "warmLetters"), null)
         }
 
         function test_fileTypes_data() {
