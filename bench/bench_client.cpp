@@ -28,6 +28,7 @@
 #include "app/client_app.h"
 #include "bench_probe.h"
 #include "file_secure_store.h"
+#include "frame_stages.h"
 #include "models/conversation_dto.h"
 #include "platform/desktop_launch.h"
 #include "platform/preferences.h"
@@ -260,6 +261,7 @@ int main(int argc, char* argv[]) {
                 bench_probe::mark("before-click");
                 clickedNs = bench_probe::monotonicNs();
                 QTest::mouseClick(window, Qt::LeftButton, {}, at);
+                bench_probe::traceStage("clicked", clickedNs);
                 after(30000, [&clickedNs] {
                     if (!clickedNs) return;
                     qCritical("bench client: the chat did not show");
@@ -281,6 +283,7 @@ int main(int argc, char* argv[]) {
     // KORVI_BENCH_FRAMES traces the frames after the click: time, and whether the pane and its
     // rows were on screen.
     const bool traceFrames = qEnvironmentVariableIsSet("KORVI_BENCH_FRAMES");
+    bench_probe::traceFrameStages(window, clickedNs);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (clickedNs && traceFrames) {
             QQuickItem* list = findItem(client, QStringLiteral("chatMessages"));

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "bench_probe.h"
+#include "frame_stages.h"
 
 namespace {
 const char* kQml = R"(
@@ -103,6 +104,7 @@ int main(int argc, char* argv[]) {
     const bool open = qEnvironmentVariable("KORVI_BENCH_MODE") == u"open";
     bool seen = false;
     qint64 clickedNs = 0;
+    bench_probe::traceFrameStages(window, clickedNs);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (clickedNs) {
             auto* chat = window->findChild<QQuickItem*>(QStringLiteral("chatRows"));
@@ -144,6 +146,7 @@ int main(int argc, char* argv[]) {
             bench_probe::mark("before-click");
             clickedNs = bench_probe::monotonicNs();
             QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 100));
+            bench_probe::traceStage("clicked", clickedNs);
         });
     });
     QTimer::singleShot(120000, qApp, [] { QCoreApplication::exit(3); });
