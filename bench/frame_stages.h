@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 #include <cstdio>
+#include <utility>
 
 #include "bench_probe.h"
 
@@ -19,19 +20,18 @@ inline void traceStage(const char* name, qint64 since) {
 // (the GL work runs in it).
 inline void traceFrameStages(QQuickWindow* window, const qint64& since) {
     if (!qEnvironmentVariableIsSet("KORVI_BENCH_FRAMES")) return;
-    const auto stage = [&since](const char* name) { traceStage(name, since); };
-    QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window, [stage] { stage("sync"); },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::beforeRendering, window, [stage] { stage("render"); },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::afterRendering, window, [stage] { stage("recorded"); },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [stage] { stage("swapped"); },
-        Qt::DirectConnection);
+    using Signal = void (QQuickWindow::*)();
+    const std::pair<Signal, const char*> stages[] = {
+        {&QQuickWindow::beforeSynchronizing, "sync"},
+        {&QQuickWindow::beforeRendering, "render"},
+        {&QQuickWindow::afterRendering, "recorded"},
+        {&QQuickWindow::frameSwapped, "swapped"},
+    };
+    for (const auto& [signal, name] : stages) {
+        QObject::connect(
+            window, signal, window, [&since, name = name] { traceStage(name, since); },
+            Qt::DirectConnection);
+    }
 }
 
 }  // namespace bench_probe
