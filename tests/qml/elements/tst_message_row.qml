@@ -78,8 +78,10 @@ Item {
             paneStandIn.selectedKey = ",s1,"
             const column = findChild(row, "selectionCheck").parent
             verify(column.width < 40, "the column appears at its full width instead of sliding in")
+            // Width and opacity animate side by side: the eased width can read as 40 a frame
+            // before the opacity is at 1.
             tryCompare(column, "width", 40)
-            compare(column.opacity, 1)
+            tryCompare(column, "opacity", 1)
             // A row made while a selection exists shows the column at once.
             rows.insert(0, { isOwn: false, startsDay: false, message: Fixtures.message({
                 id: "s9", conversationId: "c1", senderId: "u2", senderName: "Minh Lê",
