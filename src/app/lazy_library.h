@@ -1,6 +1,6 @@
 #pragma once
 
-// Libraries that the first screen does not need (multimedia, positioning) are read on first
+// Libraries that the first screen does not need (multimedia, PDF, positioning) are read on first
 // use instead of at start: each lives in a small library beside the program (or in the build
 // folder, for programs run from it) that hands out its part through one C function.
 namespace LazyLibrary {

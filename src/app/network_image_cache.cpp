@@ -266,10 +266,7 @@ void NetworkImageCache::load(const QString& url, QSize size, Done done, bool der
         }
         QString error;
         const QImage image = decode(file.readAll(), size, &error);
-        if (!image.isNull()) {
-            auto* kept = new QImage(derives ? compacted(image) : image);
-            m_memory.insert(key, kept, int(kept->sizeInBytes() / 1024) + 1);
-        }
+        if (!image.isNull()) keep(key, derives ? compacted(image) : image);
         done(image, error);
         return;
     }
@@ -354,11 +351,15 @@ void NetworkImageCache::finish(const QUrl& url, QSize size, const QByteArray& by
     });
 }
 
+void NetworkImageCache::keep(const QString& key, const QImage& image) {
+    m_memory.insert(key, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
+}
+
 void NetworkImageCache::deliver(const QUrl& url, QSize size, const QImage& kept,
                                 const QString& error) {
     const QString key = memoryKey(url, size);
     const QList<Waiter> waiting = m_waiting.take(key);
-    if (!kept.isNull()) m_memory.insert(key, new QImage(kept), int(kept.sizeInBytes() / 1024) + 1);
+    if (!kept.isNull()) keep(key, kept);
     for (const Waiter& w : waiting) w.done(w.derives ? kept : shown(kept), error);
 }
 

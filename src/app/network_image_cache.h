@@ -79,6 +79,8 @@ private:
     QCoro::Task<void> retryAfterProxyRefusal(QUrl resolved, QSize size, int attempt,
                                              QNetworkProxy proxy, int generation);
     void deliver(const QUrl& url, QSize size, const QImage& kept, const QString& error);
+    // Into the memory cache, weighed by its size in KiB.
+    void keep(const QString& key, const QImage& image);
 
     QUrl m_baseUrl;
     bool m_allowPlainHttpToLoopback;
